@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# build.sh run   - install what is missing, build and start the program
+# build.sh test  - the same set-up, then the whole test suite (CTest)
+# build.sh bench - the same set-up, then the benchmark
+# build.sh build - the set-up and the build only
+set -euo pipefail
+cd "$(dirname "$0")"
+
+# Debian packages the build, the tests and the program need at run time.
+packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n
+  fonts-liberation
+  desktop-file-utils appstream dpkg-dev file
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+build_dir=${BUILD_DIR:-build}
+configure_and_build() {
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
+  cmake --build "$build_dir"
+}
+
+cmd=${1:-run}
+case "$cmd" in
+  run)   install_missing; configure_and_build; exec "$build_dir/app/infotest" ;;
+  test)  install_missing; configure_and_build
+         ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
+  bench) install_missing; configure_and_build; shift; exec "$build_dir/bench/infotest-bench" "$@" ;;
+  build) install_missing; configure_and_build ;;
+  *) echo "usage: $0 run|test|bench|build" >&2; exit 2 ;;
+esac

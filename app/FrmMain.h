@@ -1,1 +1,89 @@
 #pragma once
+
+#include "Clock.h"
+#include "ResultsLog.h"
+#include "TestRun.h"
+#include "TestWindow.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+
+class QGroupBox;
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class QTimer;
+class QuestionPage;
+class SvgPicture;
+
+// The main window. It lays out the title page, the 16 pages of a test, the
+// navigation bar and the time label, shows and hides them when the test run
+// asks, and forwards every event; the logic lives in TestRun.
+class FrmMain final : public QWidget, public TestWindow {
+    Q_OBJECT
+public:
+    // `clock` replaces the system clock (tests); it must outlive the window.
+    explicit FrmMain(const Clock *clock = nullptr, QWidget *parent = nullptr);
+    ~FrmMain() override;
+
+    const TestRun &run() const { return m_run; }
+
+public slots:
+    void CmdBegin_Click();
+    void CmdResult_Click();
+    void CmdClose_Click();
+    void CmdNext_Click();
+    void CmdBack_Click();
+    void CmdEndTest_Click();
+    void CmdClose1_Click();
+    void Image1_DblClick();
+    void Timer1_Timer();
+
+private:
+    // TestWindow
+    void setTitleVisible(bool visible) override;
+    void setPageVisible(int page, bool visible) override;
+    void setNavigationVisible(bool visible) override;
+    void setBackEnabled(bool enabled) override;
+    void setTimeVisible(bool visible) override;
+    void setTimeCaption(const QString &caption) override;
+    void setResultTexts(const ResultTexts &texts) override;
+    void setTimerInterval(int milliseconds) override;
+    int selectedOption(int page) const override;
+    QString askText(const QString &prompt, const QString &title) override;
+    bool askYesNo(const QString &message, const QString &title) override;
+    void dismissQuestion() override;
+    void showWarning(const QString &message) override;
+    void closeWindow() override;
+
+    void buildTitlePage();
+    void buildResultPage();
+    void buildNavigation();
+    void setTabOrders();
+
+    SystemClock m_systemClock;
+    ResultsLog m_log;
+    TestRun m_run;
+
+    QGroupBox *m_fraTitul = nullptr;
+    SvgPicture *m_image1 = nullptr;
+    QPushButton *m_cmdBegin = nullptr;
+    QPushButton *m_cmdResult = nullptr;
+    QPushButton *m_cmdClose = nullptr;
+    std::array<QuestionPage *, 15> m_questionPages{};
+    QGroupBox *m_resultPage = nullptr;
+    QLabel *m_lblName = nullptr;
+    QLabel *m_lblBall1 = nullptr;
+    QLabel *m_lblBall2 = nullptr;
+    QLabel *m_lblOcenka1 = nullptr;
+    QLabel *m_lblOcenka2 = nullptr;
+    QLabel *m_lblComment = nullptr;
+    QPushButton *m_cmdClose1 = nullptr;
+    QPushButton *m_cmdBack = nullptr;
+    QPushButton *m_cmdNext = nullptr;
+    QPushButton *m_cmdEndTest = nullptr;
+    QLabel *m_lblTime = nullptr;
+    QTimer *m_timer1 = nullptr;
+    QPointer<QMessageBox> m_question; // the open End test question, if any
+};

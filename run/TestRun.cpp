@@ -1,0 +1,151 @@
+#include "TestRun.h"
+
+#include "Clock.h"
+#include "Countdown.h"
+#include "QuestionBank.h"
+#include "ResultsLog.h"
+#include "TestWindow.h"
+
+namespace {
+
+const QString RegistrationTitle = QStringLiteral("Регистрация");
+const QString RegistrationPrompt = QStringLiteral("Введите свою фамилию и класс,") + QChar(13)
+        + QStringLiteral("например: Иванов Сергей, 7б");
+const QString EndTestTitle = QStringLiteral("Тест");
+const QString EndTestQuestion = QStringLiteral("Вы уверены, что хотите завершить тест?");
+
+} // namespace
+
+TestRun::TestRun(TestWindow &window, const Clock &clock, const ResultsLog &log)
+    : m_window(window), m_clock(clock), m_log(log)
+{
+}
+
+void TestRun::begin()
+{
+    if (m_state != RunState::Title)
+        return;
+    m_studentName = m_window.askText(RegistrationPrompt, RegistrationTitle);
+    if (m_studentName.isEmpty())
+        return;
+    m_window.setTitleVisible(false);
+    m_currentQuestion = 0;
+    m_window.setPageVisible(0, true);
+    m_window.setNavigationVisible(true);
+    m_window.setTimeVisible(true);
+    startCountdown();
+    m_state = RunState::Running;
+}
+
+void TestRun::next()
+{
+    if (m_state != RunState::Running)
+        return;
+    m_window.setBackEnabled(true);
+    m_window.setPageVisible(m_currentQuestion, false);
+    ++m_currentQuestion;
+    m_window.setPageVisible(m_currentQuestion, true);
+    if (m_currentQuestion == ResultPage)
+        finishTest();
+}
+
+void TestRun::back()
+{
+    if (m_state != RunState::Running || m_currentQuestion == 0)
+        return;
+    m_window.setPageVisible(m_currentQuestion, false);
+    --m_currentQuestion;
+    m_window.setPageVisible(m_currentQuestion, true);
+    if (m_currentQuestion == 0)
+        m_window.setBackEnabled(false);
+}
+
+void TestRun::endTest()
+{
+    if (m_state != RunState::Running || m_askingToEnd)
+        return;
+    m_askingToEnd = true;
+    const bool yes = m_window.askYesNo(EndTestQuestion, EndTestTitle);
+    m_askingToEnd = false;
+    // The countdown keeps ticking while the question is open and may have
+    // finished the test meanwhile; then the answer changes nothing.
+    if (!yes || m_state != RunState::Running)
+        return;
+    showResultPage();
+    finishTest();
+}
+
+void TestRun::leave()
+{
+    if (m_state == RunState::Running)
+        return;
+    m_window.closeWindow();
+}
+
+void TestRun::startCountdown()
+{
+    m_deadline = Countdown::deadline(m_clock.secondsOfDay());
+    m_window.setTimerInterval(Countdown::TickMilliseconds);
+}
+
+void TestRun::stopCountdown()
+{
+    m_window.setTimerInterval(0);
+}
+
+void TestRun::tick()
+{
+    if (m_state != RunState::Running)
+        return;
+    const int remaining = Countdown::remaining(m_deadline, m_clock.secondsOfDay());
+    m_minutesLeft = Countdown::minutesLeft(remaining);
+    // Written only when it changes, so a screen reader announces it once a minute.
+    const QString caption = Countdown::caption(m_minutesLeft);
+    if (caption != m_timeCaption) {
+        m_timeCaption = caption;
+        m_window.setTimeCaption(caption);
+    }
+    if (m_minutesLeft == 0) {
+        stopCountdown();
+        timeIsUp();
+    }
+}
+
+void TestRun::timeIsUp()
+{
+    if (m_askingToEnd)
+        m_window.dismissQuestion();
+    showResultPage();
+    finishTest();
+}
+
+void TestRun::showResultPage()
+{
+    m_window.setPageVisible(m_currentQuestion, false);
+    m_currentQuestion = ResultPage;
+    m_window.setPageVisible(ResultPage, true);
+}
+
+void TestRun::finishTest()
+{
+    if (m_state != RunState::Running)
+        return;
+    stopCountdown();
+
+    Scoring::Selections selections;
+    for (int page = 0; page < QuestionBank::Count; ++page)
+        selections[page] = m_window.selectedOption(page);
+    m_result = Scoring::score(selections);
+
+    m_window.setTimeVisible(false);
+    m_window.setResultTexts(Scoring::resultTexts(m_studentName, *m_result));
+    m_window.setNavigationVisible(false);
+    const ResultsLog::Outcome written =
+            m_log.append(m_studentName, Scoring::gradesText(*m_result), m_clock.now());
+    m_currentQuestion = ResultPage;
+    m_state = RunState::Finished;
+
+    // The result page stays as it is, so the pupil can still tell the teacher.
+    if (!written)
+        m_window.showWarning(written.message);
+}

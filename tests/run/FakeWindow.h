@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Clock.h"
+#include "TestWindow.h"
+
+#include <QStringList>
+#include <array>
+#include <functional>
+
+// Records what the test run asks of the window, one entry a call, and answers
+// its dialogs from scripted replies.
+class FakeWindow : public TestWindow {
+public:
+    QStringList calls;
+    QString textReply;              // what the registration dialog "types"
+    bool yesReply = true;           // the answer to the End test question
+    std::function<void()> whileAsking; // runs while the question box is "open"
+    std::array<int, 15> selections;
+    QString timeCaption;
+    ResultTexts results;
+    int timerInterval = 0;
+    int timeCaptionWrites = 0;
+    bool questionDismissed = false;
+    QStringList warnings;
+
+    FakeWindow() { selections.fill(-1); }
+
+    void setTitleVisible(bool v) override { calls << QStringLiteral("title %1").arg(v); }
+    void setPageVisible(int page, bool v) override { calls << QStringLiteral("page %1 %2").arg(page).arg(v); }
+    void setNavigationVisible(bool v) override { calls << QStringLiteral("nav %1").arg(v); }
+    void setBackEnabled(bool e) override { calls << QStringLiteral("back %1").arg(e); }
+    void setTimeVisible(bool v) override { calls << QStringLiteral("time %1").arg(v); }
+    void setTimeCaption(const QString &c) override { timeCaption = c; ++timeCaptionWrites; }
+    void setResultTexts(const ResultTexts &t) override { results = t; calls << QStringLiteral("results"); }
+    void setTimerInterval(int ms) override { timerInterval = ms; calls << QStringLiteral("timer %1").arg(ms); }
+    int selectedOption(int page) const override { return selections.at(page); }
+    QString askText(const QString &prompt, const QString &title) override
+    {
+        calls << QStringLiteral("askText %1|%2").arg(title, prompt);
+        return textReply;
+    }
+    bool askYesNo(const QString &message, const QString &title) override
+    {
+        calls << QStringLiteral("askYesNo %1|%2").arg(title, message);
+        questionDismissed = false;
+        if (whileAsking)
+            whileAsking();
+        return questionDismissed ? false : yesReply;
+    }
+    void dismissQuestion() override { questionDismissed = true; calls << QStringLiteral("dismiss"); }
+    void showWarning(const QString &m) override { warnings << m; calls << QStringLiteral("warning"); }
+    void closeWindow() override { calls << QStringLiteral("close"); }
+};
+
+// A clock set by hand: a date and a time of day.
+class FakeClock : public Clock {
+public:
+    QDateTime at = QDateTime(QDate(2026, 12, 31), QTime(10, 0, 0));
+    QDateTime now() const override { return at; }
+    void set(int h, int m, int s) { at.setTime(QTime(h, m, s)); }
+    void advance(int seconds) { at = at.addSecs(seconds); }
+};

@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "FrmItogi.h"
+#include "OptionButton.h"
 #include "QuestionBank.h"
 #include "QuestionPage.h"
 #include "SvgPicture.h"
@@ -230,7 +231,7 @@ void FrmMain::Timer1_Timer() { m_run.tick(); }
 
 void FrmMain::CmdResult_Click()
 {
-    FrmItogi::open(this, m_log, [this](const QString &message) { showWarning(message); });
+    FrmItogi::showResults(this, m_log, [this](const QString &message) { showWarning(message); });
 }
 
 void FrmMain::Image1_DblClick()

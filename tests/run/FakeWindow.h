@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "FakeClock.h"
 #include "TestWindow.h"
 
 #include <QStringList>
@@ -50,13 +50,4 @@ public:
     void dismissQuestion() override { questionDismissed = true; calls << QStringLiteral("dismiss"); }
     void showWarning(const QString &m) override { warnings << m; calls << QStringLiteral("warning"); }
     void closeWindow() override { calls << QStringLiteral("close"); }
-};
-
-// A clock set by hand: a date and a time of day.
-class FakeClock : public Clock {
-public:
-    QDateTime at = QDateTime(QDate(2026, 12, 31), QTime(10, 0, 0));
-    QDateTime now() const override { return at; }
-    void set(int h, int m, int s) { at.setTime(QTime(h, m, s)); }
-    void advance(int seconds) { at = at.addSecs(seconds); }
 };

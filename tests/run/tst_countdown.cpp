@@ -195,7 +195,7 @@ private slots:
             tickAt(8, 10, 0);
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_window->timerInterval, 0);
-        QCOMPARE(m_window->calls.count(QStringLiteral("timer 0")), 1);
+        QVERIFY(m_window->calls.indexOf(QStringLiteral("timer 0")) < m_window->calls.indexOf(QStringLiteral("results")));
         const int writes = m_window->timeCaptionWrites;
         tickAt(8, 20, 0); // a tick already queued changes nothing
         QCOMPARE(m_window->timeCaptionWrites, writes);

@@ -1,0 +1,484 @@
+#include "FakeClock.h"
+#include "FrmMain.h"
+#include "ModalSeam.h"
+#include "ResultsLog.h"
+#include "Translations.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QStringList buttonTexts(QWidget *dialog)
+{
+    QStringList texts;
+    for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+        if (b->isVisible())
+            texts << b->text().remove(QLatin1Char('&'));
+    texts.sort();
+    return texts;
+}
+
+// Answers the registration dialog with `name`, or cancels it when `name` is null.
+void answerRegistration(const QString &name, QString *prompt = nullptr, QStringList *buttons = nullptr)
+{
+    whenModal([=](QWidget *w) {
+        auto *dialog = qobject_cast<QInputDialog *>(w);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Регистрация"));
+        QVERIFY(dialog->textValue().isEmpty());
+        if (prompt)
+            *prompt = dialog->labelText();
+        if (buttons)
+            *buttons = buttonTexts(dialog);
+        if (name.isNull()) {
+            dialog->reject();
+        } else {
+            // Typed key by key; QTest::keyClicks knows only Latin-1 keys.
+            auto *edit = dialog->findChild<QLineEdit *>();
+            for (QChar c : name) {
+                QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+            QCOMPARE(edit->text(), name);
+            dialog->accept();
+        }
+    });
+}
+
+} // namespace
+
+class TstFrmMain : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    FakeClock m_clock;
+    FrmMain *m_window = nullptr;
+
+    template<typename T = QWidget>
+    T *child(const char *name) const
+    {
+        T *w = m_window->findChild<T *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no widget %s", name);
+        return w;
+    }
+    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    void beginAs(const QString &name)
+    {
+        answerRegistration(name);
+        click("CmdBegin");
+        QCOMPARE(m_window->run().state(), RunState::Running);
+    }
+    QByteArray fileBytes() const
+    {
+        QFile f(ResultsLog::fileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    bool pageVisible(int page) const
+    {
+        return child(QStringLiteral("FraVopros_%1").arg(page).toLatin1().constData())->isVisible();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        installRussianTranslations(*qApp);
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+    }
+    void init()
+    {
+        QFile::remove(ResultsLog::fileName());
+        m_clock.set(10, 0, 0);
+        m_window = new FrmMain(&m_clock);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+    void cleanup()
+    {
+        delete m_window;
+        m_window = nullptr;
+    }
+
+    void window()
+    {
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Тест по Информатике"));
+        QCOMPARE(m_window->size(), QSize(690, 555));
+        QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+        QCOMPARE(m_window->geometry().topLeft(), QPoint(253, 184));
+        const Qt::WindowFlags f = m_window->windowFlags();
+        QVERIFY(f & Qt::WindowCloseButtonHint);
+        QVERIFY(!(f & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!m_window->windowIcon().isNull());
+        QVERIFY(!m_window->windowIcon().pixmap(32, 32).isNull());
+    }
+
+    void geometry_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("rect");
+        auto row = [](const char *name, int x, int y, int w, int h) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QRect(x, y, w, h);
+        };
+        // Twips / 15, as designed.
+        row("FraTitul", 8, 8, 673, 529);
+        row("Image1", 40, 32, 320, 305);
+        row("Label1", 384, 64, 225, 25);
+        row("Label2", 384, 144, 249, 105);
+        row("Label3", 96, 360, 513, 57);
+        row("CmdBegin", 112, 464, 121, 25);
+        row("CmdResult", 280, 464, 121, 25);
+        row("CmdClose", 448, 464, 121, 25);
+        row("CmdBack", 120, 504, 121, 25);
+        row("CmdNext", 288, 504, 121, 25);
+        row("CmdEndTest", 456, 504, 121, 25);
+        row("LblTime", 584, 536, 105, 17);
+        row("FraVopros_0", 8, 8, 673, 473);
+        row("FraVopros_15", 8, 8, 673, 473);
+        row("LblName", 40, 24, 577, 33);
+        row("Label16_0", 32, 72, 289, 33);
+        row("Label16_1", 320, 72, 153, 33);
+        row("Label16_2", 472, 72, 153, 33);
+        row("Label16_3", 32, 104, 289, 33);
+        row("LblBall1", 320, 104, 153, 33);
+        row("LblOcenka1", 472, 104, 153, 33);
+        row("Label16_4", 32, 136, 289, 33);
+        row("LblBall2", 320, 136, 153, 33);
+        row("LblOcenka2", 472, 136, 153, 33);
+        row("LblComment", 32, 208, 593, 65);
+        row("Label15", 192, 328, 297, 25);
+        row("CmdClose1", 280, 416, 121, 25);
+    }
+    void geometry()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, rect);
+        QCOMPARE(child(name.toLatin1().constData())->geometry(), rect);
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Label1") << "Label1" << QStringLiteral("Предмет: Информатика");
+        QTest::newRow("Label2") << "Label2"
+                                << QStringLiteral("Тест по темам:         \"Алгоритм и его свойства\", "
+                                                  "\"Блок-схемы алгоритмов\"");
+        QTest::newRow("Label3") << "Label3"
+                                << QStringLiteral("Вы должны ответить на 15 вопросов за 10 минут. Вам дается "
+                                                  "только одна попытка. Результаты фиксируются в памяти "
+                                                  "компьютера. Будьте внимательны!");
+        QTest::newRow("Label16_0") << "Label16_0" << QStringLiteral("Тема");
+        QTest::newRow("Label16_1") << "Label16_1" << QStringLiteral("Баллы");
+        QTest::newRow("Label16_2") << "Label16_2" << QStringLiteral("Оценка");
+        QTest::newRow("Label16_3") << "Label16_3" << QStringLiteral("1. Алгоритм его свойства");
+        QTest::newRow("Label16_4") << "Label16_4" << QStringLiteral("2. Блок-схемы алгоритмов");
+        QTest::newRow("Label15") << "Label15" << QStringLiteral("Сообщите результат учителю!");
+    }
+    void texts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QCOMPARE(child<QLabel>(name.toLatin1().constData())->text(), text);
+    }
+
+    void looks()
+    {
+        auto color = [&](const char *name) { return child<QLabel>(name)->palette().color(QPalette::WindowText); };
+        QCOMPARE(color("Label1"), QColor(0, 0, 192));
+        QCOMPARE(color("Label2"), QColor(0, 128, 0));
+        QCOMPARE(color("LblName"), QColor(0, 0, 128));
+        QCOMPARE(color("LblComment"), QColor(0, 128, 0));
+        QCOMPARE(color("Label15"), QColor(255, 0, 0));
+        QCOMPARE(child<QLabel>("Label1")->font().pixelSize(), 16); // 12 pt
+        QVERIFY(child<QLabel>("Label1")->font().bold());
+        QCOMPARE(child<QLabel>("Label3")->font().pixelSize(), 13); // 9.75 pt
+        QVERIFY(!child<QLabel>("Label16_3")->font().bold());
+        QCOMPARE(child<QLabel>("Label16_3")->frameShape(), QFrame::Box);
+        QCOMPARE(child<QGroupBox>("FraVopros_15")->title(), QStringLiteral("Результат"));
+        QVERIFY(child<QGroupBox>("FraVopros_15")->font().bold());
+        for (auto *b : m_window->findChildren<QPushButton *>()) {
+            QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->objectName()));
+            QCOMPARE(b->font().pixelSize(), 13);
+        }
+        QVERIFY(child<QLabel>("LblTime")->autoFillBackground());
+    }
+
+    // Every fixed text of the window fits its box in the font actually used.
+    void noTextIsClipped()
+    {
+        QVERIFY2(QFontInfo(child<QLabel>("Label1")->font()).family() == QLatin1String("Liberation Sans"),
+                 "the substitute font is not installed");
+        // Fill the written labels with the longest texts they ever get.
+        child<QLabel>("LblName")->setText(QStringLiteral("Константинопольский Вячеслав, 11б, Ваш результат:"));
+        child<QLabel>("LblComment")->setText(
+                QStringLiteral("Слабовато! Вам надо чаще заглядывать в тетрадь по информатике!"));
+        child<QLabel>("LblTime")->setText(QStringLiteral("Осталось: 10 мин"));
+        child<QLabel>("LblBall2")->setText(QStringLiteral("8 из 8"));
+        for (QLabel *label : m_window->findChildren<QLabel *>()) {
+            if (label->text().isEmpty() || label->parentWidget()->objectName().startsWith(QLatin1String("FraVopros_"))
+                        && label->parentWidget()->objectName() != QLatin1String("FraVopros_15"))
+                continue;
+            const QRect area = label->contentsRect();
+            const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+            const QRect needed = label->fontMetrics().boundingRect(area, flags, label->text());
+            QVERIFY2(area.contains(needed), qPrintable(QStringLiteral("%1: needs %2x%3 in %4x%5")
+                                                      .arg(label->objectName()).arg(needed.width())
+                                                      .arg(needed.height()).arg(area.width()).arg(area.height())));
+        }
+        for (QPushButton *b : m_window->findChildren<QPushButton *>()) {
+            const int needed = b->fontMetrics().horizontalAdvance(b->text()) + 8;
+            QVERIFY2(needed <= b->width(), qPrintable(b->objectName()));
+            QVERIFY2(b->fontMetrics().height() + 4 <= b->height(), qPrintable(b->objectName()));
+        }
+    }
+
+    void startState()
+    {
+        QVERIFY(child("FraTitul")->isVisible());
+        for (int page = 0; page <= 15; ++page)
+            QVERIFY(!pageVisible(page));
+        for (const char *b : {"CmdBack", "CmdNext", "CmdEndTest"})
+            QVERIFY(!child(b)->isVisible());
+        QVERIFY(!child("CmdBack")->isEnabled());
+        QVERIFY(!child("LblTime")->isVisible());
+        QVERIFY(child<QLabel>("LblTime")->text().isEmpty());
+        QVERIFY(!child<QTimer>("Timer1")->isActive());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QCOMPARE(QApplication::focusWidget(), child("CmdBegin"));
+        QCOMPARE(child("CmdBegin")->nextInFocusChain(), child("CmdResult"));
+        QCOMPARE(child("CmdResult")->nextInFocusChain(), child("CmdClose"));
+        QCOMPARE(child("CmdNext")->nextInFocusChain(), child("CmdEndTest"));
+        QCOMPARE(child("CmdEndTest")->nextInFocusChain(), child("CmdBack"));
+    }
+
+    void registrationCancelled_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Cancel") << QString();
+        QTest::newRow("OK with nothing typed") << QStringLiteral("");
+    }
+    void registrationCancelled()
+    {
+        QFETCH(QString, answer);
+        QString prompt;
+        QStringList buttons;
+        answerRegistration(answer, &prompt, &buttons);
+        click("CmdBegin");
+        QCOMPARE(prompt, QStringLiteral("Введите свою фамилию и класс,\nнапример: Иванов Сергей, 7б"));
+        QCOMPARE(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Отмена")}));
+        QCOMPARE(m_window->run().state(), RunState::Title);
+        QVERIFY(child("FraTitul")->isVisible());
+        QVERIFY(!pageVisible(0));
+        QVERIFY(!child<QTimer>("Timer1")->isActive());
+    }
+
+    void roadOfOneTest()
+    {
+        beginAs(QStringLiteral("Иванов Сергей, 7б"));
+        QVERIFY(!child("FraTitul")->isVisible());
+        QVERIFY(pageVisible(0));
+        QCOMPARE(child<QGroupBox>("FraVopros_0")->title(), QStringLiteral("Вопрос 1."));
+        for (const char *b : {"CmdBack", "CmdNext", "CmdEndTest"})
+            QVERIFY(child(b)->isVisible());
+        QVERIFY(!child("CmdBack")->isEnabled());
+        QVERIFY(child("LblTime")->isVisible());
+        QVERIFY(child<QLabel>("LblTime")->text().isEmpty());
+        QCOMPARE(child<QTimer>("Timer1")->interval(), 1000);
+        QVERIFY(child<QTimer>("Timer1")->isActive());
+
+        click("CmdNext");
+        QVERIFY(child("CmdBack")->isEnabled());
+        QVERIFY(!pageVisible(0));
+        QVERIFY(pageVisible(1));
+        click("CmdBack");
+        QVERIFY(pageVisible(0));
+        QVERIFY(!child("CmdBack")->isEnabled());
+
+        for (int i = 1; i <= 14; ++i) {
+            click("CmdNext");
+            QVERIFY(pageVisible(i));
+            QCOMPARE(child<QGroupBox>(QStringLiteral("FraVopros_%1").arg(i).toLatin1().constData())->title(),
+                     QStringLiteral("Вопрос %1.").arg(i + 1));
+        }
+        click("CmdNext"); // from question 15: finishes without asking
+        QCOMPARE(m_window->run().state(), RunState::Finished);
+        QVERIFY(pageVisible(15));
+        for (int page = 0; page < 15; ++page)
+            QVERIFY(!pageVisible(page));
+        for (const char *b : {"CmdBack", "CmdNext", "CmdEndTest"})
+            QVERIFY(!child(b)->isVisible());
+        QVERIFY(!child("LblTime")->isVisible());
+        QVERIFY(!child<QTimer>("Timer1")->isActive());
+        QCOMPARE(child<QLabel>("LblName")->text(), QStringLiteral("Иванов Сергей, 7б, Ваш результат:"));
+        QCOMPARE(child<QLabel>("LblBall1")->text(), QStringLiteral("0 из 7")); // question 1's preset is wrong
+        QCOMPARE(child<QLabel>("LblOcenka1")->text(), QStringLiteral("2"));
+        QCOMPARE(child<QLabel>("LblComment")->text(), QStringLiteral("Очень плохо! Двоечник!"));
+        QCOMPARE(fileBytes().count("\r\n"), 1);
+        QVERIFY(fileBytes().contains("Иванов Сергей, 7б\tоценки: 2, 2\r\n"));
+
+        click("CmdClose1");
+        QVERIFY(!m_window->isVisible());
+    }
+
+    void answersAreScored()
+    {
+        beginAs(QStringLiteral("Смирнова, 7а"));
+        // Pick the correct option (Opt(i)) on every page of topic 1, none of topic 2.
+        for (int page = 0; page < 7; ++page) {
+            auto *opt = child<QRadioButton>(QStringLiteral("Opt_%1").arg(page).toLatin1().constData());
+            QTest::mouseClick(opt, Qt::LeftButton, {}, opt->rect().center());
+            QVERIFY(opt->isChecked());
+            click("CmdNext");
+        }
+        click("CmdBack"); // the selection survives moving away and back
+        QVERIFY(child<QRadioButton>("Opt_6")->isChecked());
+        whenModal([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
+        click("CmdEndTest");
+        QCOMPARE(child<QLabel>("LblBall1")->text(), QStringLiteral("7 из 7"));
+        QCOMPARE(child<QLabel>("LblBall2")->text(), QStringLiteral("0 из 8"));
+        QCOMPARE(child<QLabel>("LblOcenka1")->text(), QStringLiteral("5"));
+        QCOMPARE(child<QLabel>("LblOcenka2")->text(), QStringLiteral("2"));
+        QCOMPARE(child<QLabel>("LblComment")->text(),
+                 QStringLiteral("Слабовато! Вам надо чаще заглядывать в тетрадь по информатике!"));
+        QVERIFY(fileBytes().endsWith("Смирнова, 7а\tоценки: 5, 2\r\n"));
+    }
+
+    void endTestQuestion()
+    {
+        beginAs(QStringLiteral("Петров"));
+        click("CmdNext");
+        QMessageBox::Icon icon{};
+        QString title, text;
+        QStringList buttons;
+        bool yesIsDefault = false;
+        whenModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            icon = box->icon();
+            title = box->windowTitle();
+            text = box->text();
+            buttons = buttonTexts(box);
+            yesIsDefault = box->defaultButton() == box->button(QMessageBox::Yes);
+            box->button(QMessageBox::No)->click();
+        });
+        click("CmdEndTest");
+        QCOMPARE(icon, QMessageBox::Question);
+        QCOMPARE(title, QStringLiteral("Тест"));
+        QCOMPARE(text, QStringLiteral("Вы уверены, что хотите завершить тест?"));
+        QCOMPARE(buttons, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
+        QVERIFY(yesIsDefault);
+        QCOMPARE(m_window->run().state(), RunState::Running);
+        QVERIFY(pageVisible(1));
+        QVERIFY(fileBytes().isEmpty());
+
+        whenModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }); // Yes is the default
+        click("CmdEndTest");
+        QCOMPARE(m_window->run().state(), RunState::Finished);
+        QVERIFY(pageVisible(15));
+        QVERIFY(!pageVisible(1));
+    }
+
+    void countdownInTheWindow()
+    {
+        beginAs(QStringLiteral("Кузнецов, 6б"));
+        auto *timer = child<QTimer>("Timer1");
+        m_clock.advance(1);
+        m_window->Timer1_Timer();
+        QCOMPARE(child<QLabel>("LblTime")->text(), QStringLiteral("Осталось: 10 мин"));
+        m_clock.advance(330);
+        m_window->Timer1_Timer();
+        QCOMPARE(child<QLabel>("LblTime")->text(), QStringLiteral("Осталось: 5 мин"));
+        m_clock.advance(269);
+        m_window->Timer1_Timer();
+        QCOMPARE(m_window->run().state(), RunState::Finished);
+        QVERIFY(pageVisible(15));
+        QVERIFY(!child("LblTime")->isVisible());
+        QVERIFY(!timer->isActive());
+        QCOMPARE(fileBytes().count("\r\n"), 1);
+    }
+
+    // The time runs out while the End test question is open: the box closes
+    // by itself and exactly one record is written.
+    void timeRunsOutDuringTheQuestion()
+    {
+        beginAs(QStringLiteral("Новиков, 7в"));
+        bool closedByItself = false;
+        whenModal([&](QWidget *box) {
+            m_clock.advance(600);
+            m_window->Timer1_Timer();
+            QTRY_VERIFY(!box->isVisible());
+            closedByItself = true;
+        });
+        click("CmdEndTest");
+        QVERIFY(closedByItself);
+        QCOMPARE(m_window->run().state(), RunState::Finished);
+        QCOMPARE(fileBytes().count("\r\n"), 1);
+    }
+
+    void closeBoxDuringTheTestRecordsNothing()
+    {
+        beginAs(QStringLiteral("Волков"));
+        click("CmdNext");
+        QVERIFY(m_window->close());
+        QVERIFY(!m_window->isVisible());
+        QVERIFY(!QFile::exists(ResultsLog::fileName()));
+    }
+
+    void leaveFromTheTitlePage()
+    {
+        click("CmdClose");
+        QVERIFY(!m_window->isVisible());
+    }
+
+    void doubleClickOnTheTitlePictureClears()
+    {
+        QFile f(ResultsLog::fileName());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("01.02.2026\t10:00:00\tИванов\tоценки: 5, 5\r\n");
+        f.close();
+        QTest::mouseDClick(child("Image1"), Qt::LeftButton);
+        QVERIFY(QFile::exists(ResultsLog::fileName()));
+        QCOMPARE(QFileInfo(ResultsLog::fileName()).size(), 0);
+        QVERIFY(!QApplication::activeModalWidget()); // asks nothing, shows nothing
+    }
+
+    // A result that cannot be written is reported in Russian; the page stays.
+    void recordThatCannotBeWritten()
+    {
+        QVERIFY(QDir().mkdir(ResultsLog::fileName()));
+        beginAs(QStringLiteral("Орлов"));
+        QString warning;
+        QStringList buttons;
+        whenModal([&](QWidget *w) {
+            warning = qobject_cast<QMessageBox *>(w)->text();
+            buttons = buttonTexts(w);
+            qobject_cast<QMessageBox *>(w)->accept();
+        });
+        for (int i = 0; i < 15; ++i)
+            click("CmdNext");
+        QDir().rmdir(ResultsLog::fileName());
+        QVERIFY(warning.contains(QStringLiteral("res.dt")));
+        QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+        QVERIFY(pageVisible(15));
+        QCOMPARE(child<QLabel>("LblName")->text(), QStringLiteral("Орлов, Ваш результат:"));
+    }
+};
+
+QTEST_MAIN(TstFrmMain)
+#include "tst_frmmain.moc"

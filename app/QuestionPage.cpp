@@ -1,0 +1,140 @@
+#include "QuestionPage.h"
+
+#include "FlowchartBlocks.h"
+#include "Fonts.h"
+#include "OptionButton.h"
+#include "QuestionBank.h"
+#include "SvgPicture.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// The answer key lives in the control names: the correct option of page i is
+// Opt(i), every wrong option is the next member of Opt1, counted over the
+// pages in order and top to bottom within a page.
+QString optionName(int page, int index)
+{
+    const Question &q = QuestionBank::question(page);
+    if (q.options[index].correct)
+        return QStringLiteral("Opt_%1").arg(page);
+    int wrong = 0;
+    for (int p = 0; p < page; ++p) {
+        const auto &options = QuestionBank::question(p).options;
+        wrong += int(std::count_if(options.begin(), options.end(),
+                                   [](const AnswerOption &o) { return !o.correct; }));
+    }
+    for (int i = 0; i < index; ++i) {
+        if (!q.options[i].correct)
+            ++wrong;
+    }
+    return QStringLiteral("Opt1_%1").arg(wrong);
+}
+
+} // namespace
+
+QuestionPage::QuestionPage(int page, QWidget *parent)
+    : QGroupBox(QuestionBank::caption(page), parent)
+    , m_page(page)
+{
+    const Question &q = question();
+    setObjectName(QStringLiteral("FraVopros_%1").arg(page));
+    setFont(Fonts::sans(9.75, true));
+    setGeometry(Twips::rect(120, 120, 10095, 7095));
+
+    m_text = new QLabel(q.text, this);
+    m_text->setObjectName(QStringLiteral("LblVopros_%1").arg(page));
+    m_text->setFont(Fonts::sans(9.75, true));
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_text->setWordWrap(true);
+    m_text->setAutoFillBackground(true);
+    m_text->setBackgroundRole(QPalette::Button);
+    m_text->setGeometry(q.textPlace.toPixels());
+
+    m_group = new QButtonGroup(this);
+    m_group->setObjectName(QStringLiteral("OptGroup_%1").arg(page));
+    m_group->setExclusive(true);
+    for (int i = 0; i < 4; ++i) {
+        const AnswerOption &a = q.options[i];
+        auto *button = new OptionButton(a.caption, this);
+        button->setObjectName(optionName(page, i));
+        button->setGeometry(a.place.toPixels());
+        if (!a.accessibleName.isEmpty())
+            button->setAccessibleName(a.accessibleName);
+        m_group->addButton(button, i);
+        m_options[i] = button;
+    }
+    if (q.initialSelection >= 0)
+        m_options[q.initialSelection]->setChecked(true);
+
+    m_focusOrder = {m_options.begin(), m_options.end()};
+    std::sort(m_focusOrder.begin(), m_focusOrder.end(), [&q, this](OptionButton *a, OptionButton *b) {
+        return q.options[m_group->id(a)].focusOrder < q.options[m_group->id(b)].focusOrder;
+    });
+    OptionButton::setArrowOrder(m_focusOrder);
+    for (qsizetype i = 1; i < m_focusOrder.size(); ++i)
+        setTabOrder(m_focusOrder[i - 1], m_focusOrder[i]);
+
+    // Created after the question text so that it lies above the label's
+    // empty lower part where the two overlap (questions 14 and 15).
+    if (q.illustration == Illustration::Picture) {
+        m_picture = new SvgPicture(q.picture, this);
+        m_picture->setObjectName(q.pictureName);
+        m_picture->setGeometry(q.picturePlace.toPixels());
+    }
+
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            emit selectionChanged(id);
+        else if (m_group->checkedId() < 0)
+            emit selectionChanged(-1);
+    });
+}
+
+const Question &QuestionPage::question() const
+{
+    return QuestionBank::question(m_page);
+}
+
+int QuestionPage::selectedOption() const
+{
+    return m_group->checkedId();
+}
+
+void QuestionPage::setSelectedOption(int index)
+{
+    if (index >= 0 && index < int(m_options.size())) {
+        m_options[index]->setChecked(true);
+        return;
+    }
+    // An exclusive group will not let its checked button go: lift the rule
+    // for a moment to leave the page without a selection.
+    if (QAbstractButton *checked = m_group->checkedButton()) {
+        m_group->setExclusive(false);
+        checked->setChecked(false);
+        m_group->setExclusive(true);
+    }
+}
+
+OptionButton *QuestionPage::option(int index) const
+{
+    return m_options.at(index);
+}
+
+QWidget *QuestionPage::firstInFocusOrder() const
+{
+    return m_focusOrder.first();
+}
+
+void QuestionPage::paintEvent(QPaintEvent *event)
+{
+    QGroupBox::paintEvent(event);
+    if (question().illustration == Illustration::Blocks) {
+        QPainter painter(this);
+        FlowchartBlocks::paint(painter);
+    }
+}

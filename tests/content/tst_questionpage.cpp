@@ -1,0 +1,418 @@
+#include "Fonts.h"
+#include "OptionButton.h"
+#include "QuestionBank.h"
+#include "QuestionPage.h"
+#include "SvgPicture.h"
+
+#include <QButtonGroup>
+#include <QFontInfo>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+using IntList = QList<int>;
+
+// The correct option of each page, top to bottom from 0.
+static const IntList CorrectOptions{1, 1, 2, 2, 1, 3, 1, 3, 2, 3, 0, 2, 2, 0, 1};
+
+class TestQuestionPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void frames();
+    void answerKey();
+    void initialSelection();
+    void clickSelectsOnlyOnItsPage_data();
+    void clickSelectsOnlyOnItsPage();
+    void setSelectedOptionClears();
+    void arrowKeysFollowFocusOrder_data();
+    void arrowKeysFollowFocusOrder();
+    void captionsFit();
+    void layoutDoesNotOverlap();
+    void pictures_data();
+    void pictures();
+    void blocksDrawn_data();
+    void blocksDrawn();
+
+private:
+    QList<int> selections() const;
+
+    std::unique_ptr<QWidget> m_window;
+    QList<QuestionPage *> m_pages;
+};
+
+void TestQuestionPage::init()
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(690, 555);
+    m_pages.clear();
+    for (int page = 0; page < QuestionBank::Count; ++page)
+        m_pages << new QuestionPage(page, m_window.get());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestQuestionPage::cleanup()
+{
+    m_pages.clear();
+    m_window.reset();
+}
+
+QList<int> TestQuestionPage::selections() const
+{
+    QList<int> result;
+    for (const QuestionPage *page : m_pages)
+        result << page->selectedOption();
+    return result;
+}
+
+void TestQuestionPage::frames()
+{
+    for (int page = 0; page < QuestionBank::Count; ++page) {
+        auto *frame = m_window->findChild<QuestionPage *>(u"FraVopros_%1"_s.arg(page));
+        QVERIFY(frame);
+        QCOMPARE(frame->title(), u"Вопрос %1."_s.arg(page + 1));
+        QCOMPARE(frame->geometry(), QRect(8, 8, 673, 473));
+        QCOMPARE(frame->font().pixelSize(), 13);
+        QVERIFY(frame->font().bold());
+
+        auto *label = frame->findChild<QLabel *>(u"LblVopros_%1"_s.arg(page));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QuestionBank::question(page).text);
+        QCOMPARE(label->geometry(), QuestionBank::question(page).textPlace.toPixels());
+        QVERIFY(label->font().bold());
+        QVERIFY(label->wordWrap());
+        QVERIFY(label->autoFillBackground());
+        QCOMPARE(label->palette().color(label->backgroundRole()),
+                 label->palette().color(QPalette::Button));
+        QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+
+        for (int i = 0; i < 4; ++i) {
+            OptionButton *option = frame->option(i);
+            QCOMPARE(option->parentWidget(), frame);
+            QCOMPARE(option->geometry(), QuestionBank::question(page).options[i].place.toPixels());
+            QCOMPARE(option->text(), QuestionBank::question(page).options[i].caption);
+            QCOMPARE(option->accessibleName(), QuestionBank::question(page).options[i].accessibleName);
+            QCOMPARE(option->font().pixelSize(), 13);
+            QVERIFY(!option->font().bold());
+            QCOMPARE(frame->group()->id(option), i);
+        }
+        QVERIFY(frame->group()->exclusive());
+    }
+    QCOMPARE(QuestionBank::question(1).textPlace.toPixels(), QRect(24, 32, 625, 57));
+    QCOMPARE(m_pages[8]->option(0)->accessibleName(), u"Прямоугольник"_s);
+    QCOMPARE(m_pages[10]->option(3)->accessibleName(), u"Ромб"_s);
+}
+
+void TestQuestionPage::answerKey()
+{
+    // Opt_<page> is the correct option of its page; the wrong ones are Opt1_0..44,
+    // three to a page, top to bottom.
+    for (int page = 0; page < QuestionBank::Count; ++page) {
+        auto *correct = m_window->findChild<OptionButton *>(u"Opt_%1"_s.arg(page));
+        QVERIFY(correct);
+        QCOMPARE(correct->parentWidget(), m_pages[page]);
+        QCOMPARE(m_pages[page]->group()->id(correct), CorrectOptions[page]);
+
+        int wrong = 3 * page;
+        for (int i = 0; i < 4; ++i) {
+            if (i == CorrectOptions[page])
+                continue;
+            auto *option = m_window->findChild<OptionButton *>(u"Opt1_%1"_s.arg(wrong++));
+            QVERIFY(option);
+            QCOMPARE(option, m_pages[page]->option(i));
+        }
+    }
+    QVERIFY(!m_window->findChild<OptionButton *>(u"Opt1_45"_s));
+    QCOMPARE(m_window->findChildren<OptionButton *>(QRegularExpression(u"^Opt1_\\d+$"_s)).size(), 45);
+}
+
+void TestQuestionPage::initialSelection()
+{
+    IntList expected(QuestionBank::Count, -1);
+    expected[0] = 0;
+    QCOMPARE(selections(), expected);
+    QCOMPARE(m_pages[0]->option(0)->text(), u"Аль-Фараби"_s);
+    QVERIFY(m_pages[0]->option(0)->isChecked());
+}
+
+void TestQuestionPage::clickSelectsOnlyOnItsPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("atRightEdge"); // the whole box takes the click, not only the caption
+
+    QTest::newRow("Q1 correct over preset") << 0 << 1 << false;
+    QTest::newRow("Q2 wrapped caption") << 1 << 3 << false;
+    QTest::newRow("Q2 beside the caption") << 1 << 2 << true;
+    QTest::newRow("Q9 caption-less") << 8 << 2 << false;
+    QTest::newRow("Q15 last") << 14 << 3 << true;
+}
+
+void TestQuestionPage::clickSelectsOnlyOnItsPage()
+{
+    QFETCH(int, page);
+    QFETCH(int, index);
+    QFETCH(bool, atRightEdge);
+
+    m_pages[5]->setSelectedOption(2); // another page with a choice of its own
+    IntList expected = selections();
+
+    OptionButton *option = m_pages[page]->option(index);
+    const QPoint pos = atRightEdge ? QPoint(option->width() - 2, option->height() / 2)
+                                   : option->rect().center();
+    QTest::mouseClick(option, Qt::LeftButton, {}, pos);
+    expected[page] = index;
+    QCOMPARE(selections(), expected);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(m_pages[page]->option(i)->isChecked(), i == index);
+
+    // A second option on the same page takes the selection over.
+    const int other = (index + 1) % 4;
+    QTest::mouseClick(m_pages[page]->option(other), Qt::LeftButton);
+    expected[page] = other;
+    QCOMPARE(selections(), expected);
+}
+
+void TestQuestionPage::setSelectedOptionClears()
+{
+    QSignalSpy spy(m_pages[0], &QuestionPage::selectionChanged);
+    m_pages[0]->setSelectedOption(-1);
+    QCOMPARE(m_pages[0]->selectedOption(), -1);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(!m_pages[0]->option(i)->isChecked());
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), -1);
+
+    // The group is still exclusive afterwards.
+    m_pages[0]->setSelectedOption(3);
+    QTest::mouseClick(m_pages[0]->option(2), Qt::LeftButton);
+    QCOMPARE(m_pages[0]->selectedOption(), 2);
+    QVERIFY(!m_pages[0]->option(3)->isChecked());
+    QCOMPARE(spy.last().at(0).toInt(), 2);
+
+    m_pages[7]->setSelectedOption(-1); // nothing selected: stays so
+    QCOMPARE(m_pages[7]->selectedOption(), -1);
+}
+
+void TestQuestionPage::arrowKeysFollowFocusOrder_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<IntList>("focus"); // the focus order column: 1..4 per on-screen option
+
+    const QList<IntList> table{
+        {3, 1, 4, 2}, {1, 2, 3, 4}, {3, 4, 1, 2}, {4, 1, 2, 3}, {2, 3, 1, 4},
+        {3, 1, 2, 4}, {2, 4, 1, 3}, {4, 3, 1, 2}, {2, 4, 3, 1}, {1, 4, 3, 2},
+        {2, 3, 1, 4}, {4, 2, 1, 3}, {1, 3, 4, 2}, {2, 3, 1, 4}, {3, 1, 4, 2},
+    };
+    for (int page = 0; page < table.size(); ++page)
+        QTest::addRow("Q%d", page + 1) << page << table[page];
+}
+
+void TestQuestionPage::arrowKeysFollowFocusOrder()
+{
+    QFETCH(int, page);
+    QFETCH(IntList, focus);
+
+    QuestionPage *frame = m_pages[page];
+    IntList visit; // on-screen indexes in the order the keys visit them
+    for (int order = 1; order <= 4; ++order)
+        visit << int(focus.indexOf(order));
+
+    QCOMPARE(frame->firstInFocusOrder(), frame->option(visit[0]));
+    for (int k = 0; k < 3; ++k)
+        QCOMPARE(frame->option(visit[k])->nextInFocusChain(), frame->option(visit[k + 1]));
+
+    const IntList before = selections();
+    frame->setSelectedOption(-1); // the keys select even where nothing was chosen yet
+    const auto step = [&](Qt::Key key, int from, int to) {
+        QTest::keyClick(frame->option(from), key);
+        QCOMPARE(m_window->focusWidget(), frame->option(to));
+        QCOMPARE(frame->selectedOption(), to);
+    };
+
+    frame->option(visit[0])->setFocus();
+    // Down and Right go forward and come round from the last to the first.
+    for (int k = 0; k < 4 && !QTest::currentTestFailed(); ++k)
+        step(k % 2 ? Qt::Key_Right : Qt::Key_Down, visit[k], visit[(k + 1) % 4]);
+    // Up and Left go back, round from the first to the last.
+    for (int k = 4; k > 0 && !QTest::currentTestFailed(); --k)
+        step(k % 2 ? Qt::Key_Left : Qt::Key_Up, visit[k % 4], visit[k - 1]);
+
+    IntList expected = before;
+    expected[page] = visit[0];
+    QCOMPARE(selections(), expected);
+}
+
+void TestQuestionPage::captionsFit()
+{
+    QCOMPARE(QFontInfo(Fonts::sans(9.75)).family(), u"Liberation Sans"_s);
+    QCOMPARE(QFontInfo(Fonts::sans(9.75)).pixelSize(), 13);
+    for (QuestionPage *frame : std::as_const(m_pages)) {
+        QLabel *label = frame->textLabel();
+        const QRect area = label->contentsRect();
+        const QRect text = label->fontMetrics().boundingRect(
+            area, int(label->alignment()) | Qt::TextWordWrap, label->text());
+        QVERIFY2(area.contains(text), qPrintable(u"%1: text needs %2 px of %3"_s
+                                                 .arg(label->objectName()).arg(text.height()).arg(area.height())));
+
+        for (int i = 0; i < 4; ++i) {
+            OptionButton *option = frame->option(i);
+            const QRect box = option->textRect();
+            const QRect caption = option->captionBoundingRect();
+            QVERIFY2(option->captionFits(),
+                     qPrintable(u"%1 \"%2\": %3x%4 in %5x%6"_s.arg(option->objectName(), option->text())
+                                    .arg(caption.width()).arg(caption.height())
+                                    .arg(box.width()).arg(box.height())));
+            QVERIFY(option->rect().contains(option->indicatorRect()));
+            // Centred vertically: the caption's margins above and below differ by a pixel at most.
+            if (!option->text().isEmpty())
+                QVERIFY(qAbs(caption.top() - (option->height() - 1 - caption.bottom())) <= 1);
+        }
+    }
+}
+
+void TestQuestionPage::layoutDoesNotOverlap()
+{
+    for (QuestionPage *frame : std::as_const(m_pages)) {
+        const QRect inside = frame->rect();
+        QVERIFY(inside.contains(frame->textLabel()->geometry()));
+        QList<QRect> taken;
+        if (frame->picture())
+            taken << frame->picture()->geometry();
+        if (frame->question().illustration == Illustration::Blocks)
+            taken << QRect(120, 112, 113, 305); // the four drawn blocks
+        for (int i = 0; i < 4; ++i) {
+            const QRect box = frame->option(i)->geometry();
+            QVERIFY(inside.contains(box));
+            QVERIFY(!box.intersects(frame->textLabel()->geometry()));
+            for (const QRect &other : std::as_const(taken))
+                QVERIFY2(!box.intersects(other), qPrintable(frame->option(i)->objectName()));
+            taken << box;
+        }
+        // A picture may lie over the label's empty lower part, never over its text.
+        if (SvgPicture *picture = frame->picture()) {
+            QVERIFY(inside.contains(picture->geometry()));
+            QLabel *label = frame->textLabel();
+            const QRect text = label->fontMetrics()
+                                   .boundingRect(label->contentsRect(),
+                                                 int(label->alignment()) | Qt::TextWordWrap, label->text())
+                                   .translated(label->pos());
+            QVERIFY(!text.intersects(picture->geometry()));
+        }
+    }
+}
+
+void TestQuestionPage::pictures_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+
+    QTest::newRow("Q12") << 11 << u"Image5"_s << QRect(264, 136, 398, 255);
+    QTest::newRow("Q13") << 12 << u"Image3"_s << QRect(272, 136, 364, 233);
+    QTest::newRow("Q14") << 13 << u"Image2"_s << QRect(336, 64, 140, 382);
+    QTest::newRow("Q15") << 14 << u"Image4"_s << QRect(232, 80, 374, 363);
+}
+
+void TestQuestionPage::pictures()
+{
+    QFETCH(int, page);
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+
+    auto *picture = m_pages[page]->findChild<SvgPicture *>(name);
+    QVERIFY(picture);
+    QCOMPARE(picture, m_pages[page]->picture());
+    QCOMPARE(picture->geometry(), geometry);
+    QCOMPARE(picture->naturalSize(), geometry.size()); // shown at natural size, not stretched
+    QCOMPARE(picture->focusPolicy(), Qt::NoFocus);
+    QVERIFY(picture->isVisible());
+    // It lies above the question text where the two overlap.
+    QCOMPARE(m_pages[page]->childAt(geometry.center()), picture);
+
+    for (QuestionPage *other : std::as_const(m_pages)) {
+        if (other != m_pages[page])
+            QVERIFY(!other->findChild<SvgPicture *>(name));
+    }
+}
+
+void TestQuestionPage::blocksDrawn_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("drawn");
+
+    QTest::newRow("Q8") << 7 << false;
+    QTest::newRow("Q9") << 8 << true;
+    QTest::newRow("Q10") << 9 << true;
+    QTest::newRow("Q11") << 10 << true;
+    QTest::newRow("Q12") << 11 << false;
+}
+
+void TestQuestionPage::blocksDrawn()
+{
+    QFETCH(int, page);
+    QFETCH(bool, drawn);
+
+    for (QuestionPage *frame : std::as_const(m_pages))
+        frame->setVisible(frame == m_pages[page]);
+    // Where there are no blocks, the captions would cover the same ground:
+    // look at the page's own painting only.
+    for (int i = 0; i < 4 && !drawn; ++i)
+        m_pages[page]->option(i)->hide();
+    // Sampled in device pixels, so the check also holds on a scaled screen.
+    const QPixmap pixmap = m_pages[page]->grab();
+    const qreal dpr = pixmap.devicePixelRatio();
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(image.size(), (QSizeF(673, 473) * dpr).toSize());
+    const int reach = qCeil(dpr); // a pixel either way: polygon edges leave out their end points
+    const auto black = [&](int x, int y) { return image.pixel(x, y) == qRgb(0, 0, 0); };
+    const auto blackNear = [&](QPoint p) {
+        const QPoint d = (QPointF(p) * dpr).toPoint();
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
+                if (black(d.x() + dx, d.y() + dy))
+                    return true;
+        return false;
+    };
+    const auto blackIn = [&](const QRect &r) {
+        const QRect d = QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toRect();
+        for (int y = d.top(); y <= d.bottom(); ++y)
+            for (int x = d.left(); x <= d.right(); ++x)
+                if (black(x, y))
+                    return true;
+        return false;
+    };
+
+    // Points on the outlines, in page pixels (15 twips to a pixel).
+    const QList<QPoint> outline{
+        // rectangle (1920, 1680) 1455 x 735: corners and mid-edges
+        {128, 112}, {224, 112}, {128, 160}, {224, 160}, {176, 112}, {176, 160}, {128, 136}, {224, 136},
+        // ellipse in (1920, 3000) 1455 x 735: leftmost, rightmost, top, bottom
+        {128, 224}, {224, 224}, {176, 200}, {176, 248},
+        // parallelogram (2160, 4200) (3480, 4200) (3120, 4800) (1800, 4800)
+        {144, 280}, {232, 280}, {208, 320}, {120, 320}, {188, 280}, {164, 320}, {220, 300}, {132, 300},
+        // rhombus (2640, 5280) (3360, 5760) (2640, 6240) (1920, 5760)
+        {176, 352}, {224, 384}, {176, 416}, {128, 384}, {200, 368}, {152, 400},
+    };
+    // The inside of each block stays unpainted.
+    const QList<QRect> insides{
+        QRect(131, 115, 91, 43), QRect(148, 210, 56, 28), QRect(160, 285, 48, 30), QRect(166, 370, 20, 28),
+    };
+
+    for (const QPoint &p : outline)
+        QVERIFY2(blackNear(p) == drawn, qPrintable(u"(%1, %2)"_s.arg(p.x()).arg(p.y())));
+    for (const QRect &r : insides)
+        QVERIFY(!blackIn(r));
+}
+
+QTEST_MAIN(TestQuestionPage)
+#include "tst_questionpage.moc"

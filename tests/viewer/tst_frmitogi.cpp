@@ -1,0 +1,432 @@
+#include "FrmItogi.h"
+#include "ResultsLog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class TestFrmItogi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void looks();
+    void textBoxSettings();
+    void focusAndKeys();
+    void readOnlyButSelectable();
+    void lines_data();
+    void lines();
+    void longLinesWrapAndScroll();
+
+    void openShowsTheFile_data();
+    void openShowsTheFile();
+    void closing_data();
+    void closing();
+    void eachOpenReadsAnew();
+    void readFailureWarnsAndOpensNothing();
+    void largeFileOpens();
+
+private:
+    // Opens the viewer as the main window does. `inside` runs while it is
+    // shown; the viewer is closed afterwards unless `inside` closed it.
+    // Returns the viewer that opened (null once it is destroyed).
+    QPointer<FrmItogi> open(const std::function<void(FrmItogi *)> &inside);
+    static void writeFile(const QByteArray &bytes);
+
+    std::unique_ptr<QWidget> m_main; // stands in for the main window
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousDir;
+    QStringList m_warnings;
+};
+
+static QPlainTextEdit *txtBox(QWidget *viewer)
+{
+    return viewer->findChild<QPlainTextEdit *>(QStringLiteral("TxtBox"));
+}
+
+static QPushButton *cmdExit(QWidget *viewer)
+{
+    return viewer->findChild<QPushButton *>(QStringLiteral("CmdExit"));
+}
+
+void TestFrmItogi::initTestCase()
+{
+    m_main = std::make_unique<QWidget>();
+    m_main->setGeometry(253, 184, 690, 555);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+}
+
+void TestFrmItogi::init()
+{
+    m_previousDir = QDir::currentPath();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_warnings.clear();
+}
+
+void TestFrmItogi::cleanup()
+{
+    QDir::setCurrent(m_previousDir);
+    m_dir.reset();
+}
+
+void TestFrmItogi::writeFile(const QByteArray &bytes)
+{
+    QFile file(ResultsLog::fileName());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QPointer<FrmItogi> TestFrmItogi::open(const std::function<void(FrmItogi *)> &inside)
+{
+    QPointer<FrmItogi> opened;
+    QTimer whileShown;
+    whileShown.setSingleShot(true);
+    connect(&whileShown, &QTimer::timeout, this, [&] {
+        opened = qobject_cast<FrmItogi *>(QApplication::activeModalWidget());
+        const auto closeAnyway = qScopeGuard([&] {
+            if (opened && opened->isVisible())
+                opened->close();
+        });
+        if (opened)
+            inside(opened);
+    });
+    whileShown.start(0);
+    FrmItogi::showResults(m_main.get(), ResultsLog(),
+                          [this](const QString &message) { m_warnings << message; });
+    return opened;
+}
+
+void TestFrmItogi::looks()
+{
+    FrmItogi viewer(QStringLiteral("07.03.2024\t10:01:02\tИванов Сергей, 7б\tоценки: 5, 4\r\n"),
+                    m_main.get());
+    QCOMPARE(viewer.objectName(), QStringLiteral("FrmItogi"));
+    QCOMPARE(viewer.windowTitle(), QStringLiteral("Результаты"));
+    QVERIFY(!viewer.windowIcon().isNull());
+
+    // A dialog of the main window: no taskbar entry, title and close box only.
+    QVERIFY(viewer.isWindow());
+    QCOMPARE(viewer.parentWidget(), m_main.get());
+    const Qt::WindowFlags flags = viewer.windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
+
+    // 8085 x 5700 twips at (5310, 5085), not resizable.
+    QCOMPARE(viewer.geometry(), QRect(354, 339, 539, 380));
+    QCOMPARE(viewer.minimumSize(), QSize(539, 380));
+    QCOMPARE(viewer.maximumSize(), QSize(539, 380));
+
+    QPlainTextEdit *text = txtBox(&viewer);
+    QVERIFY(text);
+    QCOMPARE(text->geometry(), QRect(8, 8, 521, 305));
+    QPushButton *ok = cmdExit(&viewer);
+    QVERIFY(ok);
+    QCOMPARE(ok->geometry(), QRect(208, 344, 121, 25));
+    QCOMPARE(ok->text(), QStringLiteral("Ok"));
+    QVERIFY(!ok->isDefault());
+    QVERIFY(!ok->autoDefault());
+
+    for (QWidget *w : {static_cast<QWidget *>(text), static_cast<QWidget *>(ok)}) {
+        QCOMPARE(w->font().family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(w->font().pixelSize(), 13);
+        QVERIFY(!w->font().bold());
+    }
+}
+
+void TestFrmItogi::textBoxSettings()
+{
+    FrmItogi viewer(QStringLiteral("a\r\n"), m_main.get());
+    QPlainTextEdit *text = txtBox(&viewer);
+    QVERIFY(text->isReadOnly());
+    QCOMPARE(text->textInteractionFlags(),
+             Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QCOMPARE(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(text->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    // The design-time text never shows.
+    QVERIFY(!text->toPlainText().contains(QStringLiteral("Text1")));
+}
+
+void TestFrmItogi::focusAndKeys()
+{
+    QPointer<FrmItogi> viewer = new FrmItogi(QStringLiteral("a\r\nb\r\n"), m_main.get());
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    QPlainTextEdit *text = txtBox(viewer);
+    QTRY_COMPARE(QApplication::focusWidget(), text);
+
+    // Enter in the text closes nothing: no button is the default.
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClick(text, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(viewer->isVisible());
+    QCOMPARE(text->toPlainText(), QStringLiteral("a\nb\n"));
+
+    // Focus order: the text, then "Ok".
+    QTest::keyClick(text, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), cmdExit(viewer));
+    QTest::keyClick(cmdExit(viewer), Qt::Key_Return);
+    QVERIFY(viewer->isVisible());
+
+    QTest::keyClick(cmdExit(viewer), Qt::Key_Escape);
+    QVERIFY(!viewer->isVisible());
+    QTRY_VERIFY(viewer.isNull());
+}
+
+void TestFrmItogi::readOnlyButSelectable()
+{
+    const QString record = QStringLiteral("07.03.2024\t10:01:02\tИванов Сергей, 7б\tоценки: 5, 4");
+    FrmItogi viewer(record + QStringLiteral("\r\n"), m_main.get());
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer));
+    QPlainTextEdit *text = txtBox(&viewer);
+    QTRY_COMPARE(QApplication::focusWidget(), text);
+
+    QTest::keyClicks(text, QStringLiteral("xyz"));
+    QTest::keyClick(text, Qt::Key_Delete);
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(text->toPlainText(), record + u'\n');
+
+    // Select the first line with the keyboard and copy it.
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(text->textCursor().selectedText(), record);
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(text->textCursor().selectedText(), record + QChar(QChar::ParagraphSeparator));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), record + u'\n');
+
+    // And with the mouse.
+    text->moveCursor(QTextCursor::Start);
+    const QRect first = text->cursorRect();
+    QTest::mousePress(text->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseMove(text->viewport(), QPoint(first.center().x() + 60, first.center().y()));
+    QTest::mouseRelease(text->viewport(), Qt::LeftButton, {},
+                        QPoint(first.center().x() + 60, first.center().y()));
+    QVERIFY(!text->textCursor().selectedText().isEmpty());
+}
+
+void TestFrmItogi::lines_data()
+{
+    QTest::addColumn<QString>("fileText");
+    QTest::addColumn<QStringList>("blocks");
+
+    QTest::newRow("empty file") << QString() << QStringList{QString()};
+    QTest::newRow("CR LF records")
+            << QStringLiteral("r1\tоценки: 5, 4\r\nr2\tоценки: 3, 3\r\nr3\tоценки: 2, 2\r\n")
+            << QStringList{QStringLiteral("r1\tоценки: 5, 4"), QStringLiteral("r2\tоценки: 3, 3"),
+                           QStringLiteral("r3\tоценки: 2, 2"), QString()};
+    QTest::newRow("LF records") << QStringLiteral("r1\nr2\n")
+                                << QStringList{QStringLiteral("r1"), QStringLiteral("r2"), QString()};
+    QTest::newRow("no line end after the last")
+            << QStringLiteral("r1\r\nr2") << QStringList{QStringLiteral("r1"), QStringLiteral("r2")};
+}
+
+// One line of the box per line of the file: CR LF is one line end.
+void TestFrmItogi::lines()
+{
+    QFETCH(QString, fileText);
+    QFETCH(QStringList, blocks);
+    FrmItogi viewer(fileText, m_main.get());
+    const QTextDocument *document = txtBox(&viewer)->document();
+    QStringList shown;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        shown << block.text();
+    QCOMPARE(shown, blocks);
+}
+
+void TestFrmItogi::longLinesWrapAndScroll()
+{
+    QString fileText;
+    for (int i = 0; i < 40; ++i)
+        fileText += QStringLiteral("07.03.2024\t10:%1:00\tУченик %1, 7б\tоценки: 5, 4\r\n").arg(i, 2, 10, QChar(u'0'));
+    const QString longName = QStringLiteral("Константинопольский ").repeated(20);
+    const QString unbroken = QStringLiteral("ж").repeated(300);
+    fileText += QStringLiteral("07.03.2024\t11:00:00\t") + longName + QStringLiteral("\tоценки: 4, 4\r\n");
+    fileText += unbroken + QStringLiteral("\r\n");
+
+    FrmItogi viewer(fileText, m_main.get());
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QPlainTextEdit *text = txtBox(&viewer);
+    QVERIFY(text->verticalScrollBar()->isVisible());
+    QVERIFY(!text->horizontalScrollBar()->isVisible());
+
+    // Scroll to the end, so the long lines are laid out.
+    text->moveCursor(QTextCursor::End);
+    text->ensureCursorVisible();
+    QVERIFY(text->verticalScrollBar()->maximum() > 0);
+    const int width = text->viewport()->width();
+    for (const int number : {40, 41}) {
+        const QTextBlock block = text->document()->findBlockByNumber(number);
+        QVERIFY(block.layout());
+        QVERIFY2(block.layout()->lineCount() > 1, qPrintable(QString::number(number)));
+        for (int l = 0; l < block.layout()->lineCount(); ++l)
+            QVERIFY(block.layout()->lineAt(l).naturalTextWidth() <= width);
+    }
+    QCOMPARE(text->horizontalScrollBar()->maximum(), 0);
+}
+
+void TestFrmItogi::openShowsTheFile_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("no file yet") << false << QByteArray() << QString();
+    QTest::newRow("cleared file") << true << QByteArray() << QString();
+    QTest::newRow("two records")
+            << true
+            << QStringLiteral("07.03.2024\t10:01:02\tИванов Сергей, 7б\tоценки: 5, 4\r\n"
+                              "07.03.2024\t10:15:30\tПетрова Анна, 7б\tоценки: 3, 2\r\n").toUtf8()
+            << QStringLiteral("07.03.2024\t10:01:02\tИванов Сергей, 7б\tоценки: 5, 4\n"
+                              "07.03.2024\t10:15:30\tПетрова Анна, 7б\tоценки: 3, 2\n");
+    QTest::newRow("older Windows-1251 record")
+            << true << QByteArray("\xC8\xE2\xE0\xED\xEE\xE2\t\xEE\xF6\xE5\xED\xEA\xE8: 5, 4\r\n")
+            << QStringLiteral("Иванов\tоценки: 5, 4\n");
+}
+
+// Open reads the file and shows it modally over the main window, with the
+// focus in the text; "Ok" closes and destroys the viewer.
+void TestFrmItogi::openShowsTheFile()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    if (exists)
+        writeFile(bytes);
+
+    QString text;
+    bool focused = false;
+    bool modal = false;
+    const QPointer<FrmItogi> viewer = open([&](FrmItogi *v) {
+        modal = v->isModal() && v->parentWidget() == m_main.get();
+        text = txtBox(v)->toPlainText();
+        focused = QTest::qWaitFor([&] { return QApplication::focusWidget() == txtBox(v); });
+        QTest::mouseClick(cmdExit(v), Qt::LeftButton);
+    });
+    QVERIFY(viewer.isNull()); // it opened, and is gone
+    QVERIFY(m_warnings.isEmpty());
+    QVERIFY(modal);
+    QVERIFY(focused);
+    QCOMPARE(text, shown);
+    // Reading changes nothing on disk.
+    QCOMPARE(QFile::exists(ResultsLog::fileName()), exists);
+}
+
+void TestFrmItogi::closing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ok") << QStringLiteral("Ok");
+    QTest::newRow("Esc") << QStringLiteral("Esc");
+    QTest::newRow("close box") << QStringLiteral("close box");
+}
+
+void TestFrmItogi::closing()
+{
+    QFETCH(QString, how);
+    bool opened = false;
+    bool closed = false;
+    open([&](FrmItogi *v) {
+        opened = true;
+        if (how == u"Ok")
+            cmdExit(v)->click();
+        else if (how == u"Esc")
+            QTest::keyClick(txtBox(v), Qt::Key_Escape);
+        else
+            v->close();
+        closed = !v->isVisible();
+    });
+    QVERIFY(opened);
+    QVERIFY(closed);
+    QVERIFY(m_main->findChildren<FrmItogi *>().isEmpty());
+}
+
+// The next Open builds a new window from the file as it is then.
+void TestFrmItogi::eachOpenReadsAnew()
+{
+    const ResultsLog log;
+    QVERIFY(log.append(QStringLiteral("Иванов"), QStringLiteral("оценки: 5, 4"), QDateTime::currentDateTime()).ok);
+    QString first;
+    QPointer<FrmItogi> firstViewer;
+    open([&](FrmItogi *v) {
+        firstViewer = v;
+        first = txtBox(v)->toPlainText();
+    });
+    QVERIFY(firstViewer.isNull());
+
+    QVERIFY(log.append(QStringLiteral("Петров"), QStringLiteral("оценки: 3, 4"), QDateTime::currentDateTime()).ok);
+    QString second;
+    open([&](FrmItogi *v) { second = txtBox(v)->toPlainText(); });
+    QCOMPARE(first.count(u'\n'), 1);
+    QCOMPARE(second.count(u'\n'), 2);
+    QVERIFY(second.startsWith(first));
+    QVERIFY(second.contains(QStringLiteral("Петров\tоценки: 3, 4")));
+
+    QVERIFY(log.clear().ok);
+    QString third = QStringLiteral("stale");
+    open([&](FrmItogi *v) { third = txtBox(v)->toPlainText(); });
+    QCOMPARE(third, QString());
+}
+
+void TestFrmItogi::readFailureWarnsAndOpensNothing()
+{
+    QVERIFY(QDir().mkdir(ResultsLog::fileName()));
+    bool opened = false;
+    open([&](FrmItogi *) { opened = true; });
+    QVERIFY(!opened);
+    QCOMPARE(m_warnings.size(), 1);
+    QVERIFY2(m_warnings.first().contains(QStringLiteral("\"res.dt\"")), qPrintable(m_warnings.first()));
+    QVERIFY(m_main->findChildren<FrmItogi *>().isEmpty());
+}
+
+// Years of results: 100,000 records open, one line each.
+void TestFrmItogi::largeFileOpens()
+{
+    constexpr int Records = 100000;
+    QByteArray bytes;
+    const QDateTime finished(QDate(2024, 3, 7), QTime(10, 1, 2));
+    for (int i = 0; i < Records; ++i)
+        bytes += ResultsLog::record(finished, QStringLiteral("Ученик номер %1, 7б").arg(i),
+                                    QStringLiteral("оценки: 5, 4"));
+    writeFile(bytes);
+
+    int blocks = 0;
+    QString last;
+    open([&](FrmItogi *v) {
+        const QTextDocument *document = txtBox(v)->document();
+        blocks = document->blockCount();
+        last = document->findBlockByNumber(Records - 1).text();
+    });
+    QCOMPARE(blocks, Records + 1);
+    QVERIFY(last.contains(QStringLiteral("Ученик номер %1, 7б").arg(Records - 1)));
+}
+
+QTEST_MAIN(TestFrmItogi)
+#include "tst_frmitogi.moc"

@@ -8,6 +8,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("infotest"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ru.school.infotest"));
     QApplication::setFont(Fonts::dialog());
     installRussianTranslations(app);
 

@@ -1,0 +1,29 @@
+# cpack -G DEB: a Debian package of what `cmake --install` puts in place.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME infotest)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "Infotest developers")
+set(CPACK_PACKAGE_CONTACT "Infotest developers <infotest@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ten-minute informatics test for school pupils (in Russian)")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A desktop quiz in Russian on two topics of a school informatics course, \
+algorithms and their properties, and flowcharts. A pupil enters a surname and \
+class, answers 15 multiple-choice questions within ten minutes and sees the \
+points and a grade from 2 to 5 for each topic. Every finished test is added as \
+one line to the results file res.dt in the current directory, which the \
+teacher reads and clears from the title page.")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+# The libraries the binary links, found by dpkg-shlibdeps...
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# ...and what it loads at run time without linking it: Qt's Russian texts for
+# the standard dialogs and buttons, the SVG icon-engine plugin that draws the
+# window icons, and Liberation Sans, the font every text is set in. (The xcb
+# platform plugin ships in libqt6gui6, which shlibdeps already names.)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libqt6svg6, fonts-liberation")
+
+include(CPack)

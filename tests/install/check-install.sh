@@ -1,0 +1,74 @@
+#!/bin/sh
+# check-install.sh CMAKE BUILD_DIR SOURCE_DIR
+# Installs BUILD_DIR into a scratch prefix and checks the installed files.
+set -eu
+cmake=$1 build=$2 src=$3
+id=ru.school.infotest
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# cmake --install copies what is built and builds nothing: make sure the
+# installed targets are complete, whatever ctest was started after.
+"$cmake" --build "$build" --target infotest infotest_icons
+
+# A scratch root with the prefix under usr/, the layout appstreamcli expects.
+root=$(mktemp -d "${TMPDIR:-/tmp}/infotest-install.XXXXXX")
+trap 'rm -rf "$root"' EXIT
+prefix=$root/usr
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+
+# Exactly these files, nothing more (no build tools, no tests).
+expected="bin/infotest
+share/applications/$id.desktop
+share/icons/hicolor/16x16/apps/$id.png
+share/icons/hicolor/32x32/apps/$id.png
+share/icons/hicolor/48x48/apps/$id.png
+share/icons/hicolor/scalable/apps/$id.svg
+share/metainfo/$id.metainfo.xml"
+actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+[ "$actual" = "$expected" ] || fail "installed files differ:
+$(printf '%s\n' "$expected" > "$root/expected"; printf '%s\n' "$actual" | diff "$root/expected" - || true)"
+
+[ -x "$prefix/bin/infotest" ] || fail "bin/infotest is not executable"
+file -b "$prefix/bin/infotest" | grep -q '^ELF .*executable' \
+    || fail "bin/infotest is not an ELF executable: $(file -b "$prefix/bin/infotest")"
+
+cmp -s "$src/assets/infotest.svg" "$prefix/share/icons/hicolor/scalable/apps/$id.svg" \
+    || fail "the scalable icon is not assets/infotest.svg"
+for size in 16 32 48; do
+    png="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
+    info=$(file -b "$png")
+    case $info in
+        "PNG image data, $size x $size,"*) ;;
+        *) fail "${size}x${size} icon: $info" ;;
+    esac
+done
+
+# The menu entry: its own texts, and names that point at the installed files.
+desktop="$prefix/share/applications/$id.desktop"
+key() { sed -n "s/^$1=//p" "$desktop"; }
+[ "$(key Name)" = "Тест по Информатике" ] || fail "Name=$(key Name)"
+[ -n "$(key Comment)" ] || fail "no Comment"
+[ "$(key Terminal)" = false ] || fail "Terminal=$(key Terminal)"
+for category in Education ComputerScience; do
+    case ";$(key Categories)" in
+        *";$category;"*) ;;
+        *) fail "Categories=$(key Categories) lacks $category" ;;
+    esac
+done
+exec_cmd=$(key Exec | cut -d' ' -f1)
+[ -x "$prefix/bin/$exec_cmd" ] || fail "Exec=$exec_cmd is not an installed program"
+[ "$(key Icon)" = "$id" ] || fail "Icon=$(key Icon) does not name the installed icon $id"
+
+# The metainfo: its id and launchable match the desktop entry's file name.
+metainfo="$prefix/share/metainfo/$id.metainfo.xml"
+grep -q "<id>$id</id>" "$metainfo" || fail "metainfo id is not $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
+    || fail "metainfo launchable is not $id.desktop"
+
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+# The tree as a whole: the metainfo finds its desktop entry and icon.
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
+
+echo "installed layout OK"

@@ -5,13 +5,14 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Infotest developers")
 set(CPACK_PACKAGE_CONTACT "Infotest developers <infotest@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ten-minute informatics test for school pupils (in Russian)")
+# Debian wants the long description in lines of at most 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-    "A desktop quiz in Russian on two topics of a school informatics course, \
-algorithms and their properties, and flowcharts. A pupil enters a surname and \
-class, answers 15 multiple-choice questions within ten minutes and sees the \
-points and a grade from 2 to 5 for each topic. Every finished test is added as \
-one line to the results file res.dt in the current directory, which the \
-teacher reads and clears from the title page.")
+"A desktop quiz in Russian on two topics of a school informatics course:
+algorithms and their properties, and flowcharts. A pupil enters a surname
+and class, answers 15 multiple-choice questions within ten minutes and sees
+the points and a grade from 2 to 5 for each topic. Every finished test is
+added as one line to the results file res.dt in the current directory,
+which the teacher reads and clears from the title page.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -5,8 +5,8 @@
 //   infotest-bench [--rounds N] [--records N]
 //
 // Start-up is measured in fresh processes: the bench runs itself again with
-// --child main|bare, and the child reports back on stdout when its window has
-// been painted. Everything else runs in this process, inside a temporary
+// --child main|bare|text, and the child reports back on stdout when its window
+// has been painted. Everything else runs in this process, inside a temporary
 // folder that holds the bench's own "res.dt".
 
 #include "Fonts.h"
@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -167,6 +168,13 @@ int runChild(int argc, char **argv, const std::string &mode, qint64 entered)
     } else {
         window = new QWidget;
         window->resize(WindowWidth, WindowHeight);
+        // "text": the same bare window with one line of text in the
+        // program's face, to tell what the font system alone costs.
+        if (mode == "text") {
+            auto *label = new QLabel(QStringLiteral("Тест по Информатике"), window);
+            label->setFont(Fonts::dialog());
+            label->move(8, 8);
+        }
     }
     const qint64 built = nowNs();
 
@@ -253,24 +261,26 @@ StartupFigures summarise(const std::vector<ChildReport> &reports)
     return {median(total), median(load), median(app), median(build), median(paint), median(peak)};
 }
 
-bool measureStartup(int rounds, StartupFigures *program, StartupFigures *bare)
+bool measureStartup(int rounds, StartupFigures *program, StartupFigures *bare,
+                    StartupFigures *text)
 {
-    std::vector<ChildReport> mains, bares;
-    // One pair first, not counted: it brings the libraries and fonts into the cache.
+    const char *modes[] = {"main", "bare", "text"};
+    std::vector<ChildReport> reports[3];
+    // One round first, not counted: it brings the libraries and fonts into the cache.
     for (int round = -1; round < rounds; ++round) {
-        ChildReport m, b;
-        // Alternate the order so that neither side always runs second.
-        const bool mainFirst = round % 2 == 0;
-        if (!spawnChild(mainFirst ? "main" : "bare", mainFirst ? &m : &b)
-            || !spawnChild(mainFirst ? "bare" : "main", mainFirst ? &b : &m))
-            return false;
-        if (round >= 0) {
-            mains.push_back(m);
-            bares.push_back(b);
+        // Rotate the order so that no kind always runs first.
+        for (int k = 0; k < 3; ++k) {
+            const int which = (k + round + 3) % 3;
+            ChildReport report;
+            if (!spawnChild(modes[which], &report))
+                return false;
+            if (round >= 0)
+                reports[which].push_back(report);
         }
     }
-    *program = summarise(mains);
-    *bare = summarise(bares);
+    *program = summarise(reports[0]);
+    *bare = summarise(reports[1]);
+    *text = summarise(reports[2]);
     return true;
 }
 
@@ -566,7 +576,8 @@ int main(int argc, char **argv)
 {
     const qint64 entered = nowNs();
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0
-        && (std::strcmp(argv[2], "main") == 0 || std::strcmp(argv[2], "bare") == 0))
+        && (std::strcmp(argv[2], "main") == 0 || std::strcmp(argv[2], "bare") == 0
+            || std::strcmp(argv[2], "text") == 0))
         return runChild(argc, argv, argv[2], entered);
 
     int rounds = 15;
@@ -606,10 +617,10 @@ int main(int argc, char **argv)
                 records, qgetenv("QT_QPA_PLATFORM").constData(), ::sysconf(_SC_NPROCESSORS_ONLN));
     std::fflush(stdout);
 
-    StartupFigures startMain, startBare;
+    StartupFigures startMain, startBare, startText;
     SwitchFigures switching;
     PairFigures append, viewer;
-    if (!measureStartup(rounds, &startMain, &startBare)) {
+    if (!measureStartup(rounds, &startMain, &startBare, &startText)) {
         std::fprintf(stderr, "infotest-bench: a start-up child failed\n");
         return 1;
     }
@@ -655,6 +666,10 @@ int main(int argc, char **argv)
                 qPrintable(ms(startMain.appMs)), qPrintable(ms(startBare.appMs)),
                 qPrintable(ms(startMain.buildMs)), qPrintable(ms(startBare.buildMs)),
                 qPrintable(ms(startMain.paintMs)), qPrintable(ms(startBare.paintMs)));
+    std::printf("bare window with one label of text: start-up %s (%.2fx bare), peak memory %s "
+                "(%.2fx bare)\n",
+                qPrintable(ms(startText.totalMs)), startText.totalMs / startBare.totalMs,
+                qPrintable(mib(startText.peakMiB)), startText.peakMiB / startBare.peakMiB);
     std::printf("page switches: %d timed; median by question shown:", switching.samples);
     for (size_t page = 0; page < switching.byPageMs.size(); ++page)
         std::printf("%s %zu: %.3f", page ? "," : "", page + 1, switching.byPageMs[page]);

@@ -8,7 +8,10 @@
 
 #include <QButtonGroup>
 #include <QLabel>
+#include <QEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 #include <algorithm>
 
@@ -130,11 +133,43 @@ QWidget *QuestionPage::firstInFocusOrder() const
     return m_focusOrder.first();
 }
 
-void QuestionPage::paintEvent(QPaintEvent *event)
+void QuestionPage::paintEvent(QPaintEvent *)
 {
-    QGroupBox::paintEvent(event);
-    if (question().illustration == Illustration::Blocks) {
-        QPainter painter(this);
-        FlowchartBlocks::paint(painter);
+    // What QGroupBox::paintEvent draws, kept as a pixmap: the style builds the
+    // frame from a stretched border picture, which takes most of a page switch.
+    const qreal ratio = devicePixelRatioF();
+    const QSize deviceSize = (QSizeF(size()) * ratio).toSize();
+    if (m_frame.size() != deviceSize || m_frame.devicePixelRatio() != ratio) {
+        m_frame = QPixmap(deviceSize);
+        m_frame.setDevicePixelRatio(ratio);
+        m_frame.fill(Qt::transparent);
+        QPainter frame(&m_frame);
+        // What a painter on the widget itself starts with.
+        frame.setFont(font());
+        frame.setPen(palette().color(foregroundRole()));
+        frame.setBackground(palette().brush(backgroundRole()));
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        style()->drawComplexControl(QStyle::CC_GroupBox, &option, &frame, this);
     }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_frame);
+    if (question().illustration == Illustration::Blocks)
+        FlowchartBlocks::paint(painter);
+}
+
+void QuestionPage::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::EnabledChange:
+    case QEvent::ActivationChange: // the style may draw an inactive window differently
+        m_frame = QPixmap();
+        break;
+    default:
+        break;
+    }
+    QGroupBox::changeEvent(event);
 }

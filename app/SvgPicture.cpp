@@ -24,10 +24,22 @@ QSize SvgPicture::sizeHint() const
 
 void SvgPicture::paintEvent(QPaintEvent *)
 {
+    // The drawings name their own fonts and colours, so the pixmap depends
+    // only on the size and the pixel ratio.
+    const qreal ratio = devicePixelRatioF();
+    const QSize deviceSize = (QSizeF(size()) * ratio).toSize();
+    if (m_drawn.size() != deviceSize || m_drawn.devicePixelRatio() != ratio) {
+        m_drawn = QPixmap(deviceSize);
+        m_drawn.fill(Qt::transparent);
+        QPainter painter(&m_drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        m_renderer.render(&painter, QRectF(m_drawn.rect()));
+        painter.end();
+        m_drawn.setDevicePixelRatio(ratio);
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    m_renderer.render(&painter, QRectF(rect()));
+    painter.drawPixmap(0, 0, m_drawn);
 }
 
 void SvgPicture::mouseDoubleClickEvent(QMouseEvent *event)

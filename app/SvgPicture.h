@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPixmap>
 #include <QSvgRenderer>
 #include <QWidget>
 
 // A picture control: a vector drawing from the resources stretched to the
-// widget's box, rendered at paint time so it stays crisp at any pixel ratio.
+// widget's box. It is drawn once for each size and device pixel ratio and kept
+// as a pixmap, so it is crisp on any screen and a repaint costs a blit.
 class SvgPicture : public QWidget
 {
     Q_OBJECT
@@ -26,4 +28,5 @@ protected:
 private:
     QString m_resource;
     QSvgRenderer m_renderer;
+    QPixmap m_drawn; // at the widget's size in device pixels
 };

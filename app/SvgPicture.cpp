@@ -1,20 +1,30 @@
 #include "SvgPicture.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 
 SvgPicture::SvgPicture(const QString &resource, QWidget *parent)
     : QWidget(parent)
     , m_resource(resource)
-    , m_renderer(resource)
 {
-    m_renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
     setFocusPolicy(Qt::NoFocus);
+}
+
+SvgPicture::~SvgPicture() = default;
+
+QSvgRenderer &SvgPicture::renderer() const
+{
+    if (!m_renderer) {
+        m_renderer = std::make_unique<QSvgRenderer>(m_resource);
+        m_renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
+    }
+    return *m_renderer;
 }
 
 QSize SvgPicture::naturalSize() const
 {
-    return m_renderer.defaultSize();
+    return renderer().defaultSize();
 }
 
 QSize SvgPicture::sizeHint() const
@@ -22,20 +32,33 @@ QSize SvgPicture::sizeHint() const
     return naturalSize();
 }
 
+QPixmap SvgPicture::draw(QSize deviceSize) const
+{
+    const QString ready = QStringLiteral(":/assets/raster/%1-%2x%3.png")
+                                  .arg(QFileInfo(m_resource).completeBaseName())
+                                  .arg(deviceSize.width())
+                                  .arg(deviceSize.height());
+    QPixmap pixmap;
+    if (QFileInfo::exists(ready) && pixmap.load(ready) && pixmap.size() == deviceSize)
+        return pixmap;
+
+    // The drawings name their own fonts and colours, so the pixmap depends
+    // only on the size.
+    pixmap = QPixmap(deviceSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    renderer().render(&painter, QRectF(pixmap.rect()));
+    return pixmap;
+}
+
 void SvgPicture::paintEvent(QPaintEvent *)
 {
-    // The drawings name their own fonts and colours, so the pixmap depends
-    // only on the size and the pixel ratio.
     const qreal ratio = devicePixelRatioF();
     const QSize deviceSize = (QSizeF(size()) * ratio).toSize();
     if (m_drawn.size() != deviceSize || m_drawn.devicePixelRatio() != ratio) {
-        m_drawn = QPixmap(deviceSize);
-        m_drawn.fill(Qt::transparent);
-        QPainter painter(&m_drawn);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        m_renderer.render(&painter, QRectF(m_drawn.rect()));
-        painter.end();
+        m_drawn = draw(deviceSize);
         m_drawn.setDevicePixelRatio(ratio);
     }
     QPainter painter(this);

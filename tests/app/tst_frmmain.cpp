@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -245,6 +247,33 @@ private slots:
             QVERIFY2(needed <= b->width(), qPrintable(b->objectName()));
             QVERIFY2(b->fontMetrics().height() + 4 <= b->height(), qPrintable(b->objectName()));
         }
+    }
+
+    // The title picture comes ready-drawn at its box's size, and looks the
+    // same as the drawing itself.
+    void titlePictureReadyDrawn()
+    {
+        QWidget *image1 = child("Image1");
+        QVERIFY(QFile::exists(QStringLiteral(":/assets/raster/image1-%1x%2.png")
+                                      .arg(image1->width()).arg(image1->height())));
+        const QImage shown = image1->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QImage drawn(image1->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(image1->palette().color(QPalette::Window));
+        QPainter painter(&drawn);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        QSvgRenderer svg(QStringLiteral(":/assets/image1.svg"));
+        svg.setAspectRatioMode(Qt::IgnoreAspectRatio);
+        svg.render(&painter, QRectF(drawn.rect()));
+        painter.end();
+        drawn = drawn.convertToFormat(QImage::Format_ARGB32);
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor a = shown.pixelColor(x, y), b = drawn.pixelColor(x, y);
+                if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 12)
+                    ++differing;
+            }
+        QVERIFY2(differing < drawn.width() * drawn.height() / 100, qPrintable(QString::number(differing)));
     }
 
     void startState()

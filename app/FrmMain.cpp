@@ -1,6 +1,7 @@
 #include "FrmMain.h"
 
 #include "Fonts.h"
+#include "Frames.h"
 #include "FrmItogi.h"
 #include "OptionButton.h"
 #include "QuestionBank.h"
@@ -73,6 +74,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption, Twips::Rect place)
 {
     auto *frame = new QGroupBox(caption, parent);
+    Frames::useClassicLook(frame);
     frame->setObjectName(QString::fromLatin1(name));
     frame->setGeometry(place.toPixels());
     frame->setFont(Fonts::sans(9.75, true));

@@ -2,16 +2,14 @@
 
 #include "FlowchartBlocks.h"
 #include "Fonts.h"
+#include "Frames.h"
 #include "OptionButton.h"
 #include "QuestionBank.h"
 #include "SvgPicture.h"
 
 #include <QButtonGroup>
 #include <QLabel>
-#include <QEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionGroupBox>
 
 #include <algorithm>
 
@@ -46,6 +44,7 @@ QuestionPage::QuestionPage(int page, QWidget *parent)
 {
     const Question &q = question();
     setObjectName(QStringLiteral("FraVopros_%1").arg(page));
+    Frames::useClassicLook(this);
     setFont(Fonts::sans(9.75, true));
     setGeometry(Twips::rect(120, 120, 10095, 7095));
 
@@ -133,43 +132,11 @@ QWidget *QuestionPage::firstInFocusOrder() const
     return m_focusOrder.first();
 }
 
-void QuestionPage::paintEvent(QPaintEvent *)
+void QuestionPage::paintEvent(QPaintEvent *event)
 {
-    // What QGroupBox::paintEvent draws, kept as a pixmap: the style builds the
-    // frame from a stretched border picture, which takes most of a page switch.
-    const qreal ratio = devicePixelRatioF();
-    const QSize deviceSize = (QSizeF(size()) * ratio).toSize();
-    if (m_frame.size() != deviceSize || m_frame.devicePixelRatio() != ratio) {
-        m_frame = QPixmap(deviceSize);
-        m_frame.setDevicePixelRatio(ratio);
-        m_frame.fill(Qt::transparent);
-        QPainter frame(&m_frame);
-        // What a painter on the widget itself starts with.
-        frame.setFont(font());
-        frame.setPen(palette().color(foregroundRole()));
-        frame.setBackground(palette().brush(backgroundRole()));
-        QStyleOptionGroupBox option;
-        initStyleOption(&option);
-        style()->drawComplexControl(QStyle::CC_GroupBox, &option, &frame, this);
-    }
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, m_frame);
-    if (question().illustration == Illustration::Blocks)
+    QGroupBox::paintEvent(event);
+    if (question().illustration == Illustration::Blocks) {
+        QPainter painter(this);
         FlowchartBlocks::paint(painter);
-}
-
-void QuestionPage::changeEvent(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::StyleChange:
-    case QEvent::PaletteChange:
-    case QEvent::FontChange:
-    case QEvent::EnabledChange:
-    case QEvent::ActivationChange: // the style may draw an inactive window differently
-        m_frame = QPixmap();
-        break;
-    default:
-        break;
     }
-    QGroupBox::changeEvent(event);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QGroupBox>
-#include <QPixmap>
 
 #include <array>
 
@@ -37,7 +36,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     int m_page;
@@ -46,5 +44,4 @@ private:
     std::array<OptionButton *, 4> m_options{};
     QList<OptionButton *> m_focusOrder;
     SvgPicture *m_picture = nullptr;
-    QPixmap m_frame; // the style's frame and caption, drawn once: the costly part of a page
 };

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -218,6 +219,9 @@ private slots:
             QCOMPARE(b->font().pixelSize(), 13);
         }
         QVERIFY(child<QLabel>("LblTime")->autoFillBackground());
+        // Frames draw their inside plain, as the opaque labels on them do.
+        for (const char *frame : {"FraTitul", "FraVopros_0", "FraVopros_14", "FraVopros_15"})
+            QCOMPARE(child(frame)->style()->name(), QStringLiteral("windows"));
     }
 
     // Every fixed text of the window fits its box in the font actually used.

@@ -424,6 +424,29 @@ struct PairFigures {
 };
 
 // Microseconds per append, each round a batch of appends by each side.
+// Times the program's way and the floor in alternating order, one warm-up
+// round first; a negative time is a failure.
+bool alternateRounds(int rounds, const std::function<double()> &ours,
+                     const std::function<double()> &floor, PairFigures *figures)
+{
+    std::vector<double> program, floors;
+    for (int round = -1; round < rounds; ++round) {
+        const bool oursFirst = round % 2 == 0;
+        const double a = oursFirst ? ours() : floor();
+        const double b = oursFirst ? floor() : ours();
+        const double o = oursFirst ? a : b, f = oursFirst ? b : a;
+        if (o < 0 || f < 0)
+            return false;
+        if (round >= 0) {
+            program.push_back(o);
+            floors.push_back(f);
+        }
+    }
+    figures->program = median(program);
+    figures->floor = median(floors);
+    return true;
+}
+
 bool measureAppend(int rounds, int records, PairFigures *figures)
 {
     if (!writeResultsFile(records))
@@ -453,22 +476,7 @@ bool measureAppend(int rounds, int records, PairFigures *figures)
         return (nowNs() - start) / 1e3 / Batch;
     };
 
-    std::vector<double> ours, floors;
-    for (int round = -1; round < rounds; ++round) {
-        const bool oursFirst = round % 2 == 0;
-        const double a = oursFirst ? viaLog() : bare();
-        const double b = oursFirst ? bare() : viaLog();
-        const double o = oursFirst ? a : b, f = oursFirst ? b : a;
-        if (o < 0 || f < 0)
-            return false;
-        if (round >= 0) {
-            ours.push_back(o);
-            floors.push_back(f);
-        }
-    }
-    figures->program = median(ours);
-    figures->floor = median(floors);
-    return true;
+    return alternateRounds(rounds, viaLog, bare, figures);
 }
 
 // --- the viewer ---------------------------------------------------------------
@@ -522,22 +530,8 @@ bool measureViewer(int rounds, int records, PairFigures *figures)
     FrmMain window;
     showAndWaitPainted(&window);
 
-    std::vector<double> ours, floors;
-    for (int round = -1; round < rounds; ++round) {
-        const bool oursFirst = round % 2 == 0;
-        const double a = oursFirst ? openViewerOnce(window) : bareTextOnce(text);
-        const double b = oursFirst ? bareTextOnce(text) : openViewerOnce(window);
-        const double o = oursFirst ? a : b, f = oursFirst ? b : a;
-        if (o < 0 || f < 0)
-            return false;
-        if (round >= 0) {
-            ours.push_back(o);
-            floors.push_back(f);
-        }
-    }
-    figures->program = median(ours);
-    figures->floor = median(floors);
-    return true;
+    return alternateRounds(rounds, [&] { return openViewerOnce(window); },
+                           [&] { return bareTextOnce(text); }, figures);
 }
 
 // --- the table ----------------------------------------------------------------

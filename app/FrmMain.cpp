@@ -208,14 +208,9 @@ void FrmMain::setTabOrders()
     // Title page first, then each question page's options, then the
     // navigation bar (Next, End test, Back), then the result page.
     QList<QWidget *> chain = {m_cmdBegin, m_cmdResult, m_cmdClose};
-    for (int page = 0; page < QuestionBank::Count; ++page) {
-        std::array<QWidget *, 4> options{};
-        const auto &design = QuestionBank::question(page).options;
-        for (int i = 0; i < 4; ++i)
-            options[design[i].focusOrder - 1] = m_questionPages[page]->option(i);
-        for (QWidget *option : options)
+    for (QuestionPage *page : m_questionPages)
+        for (OptionButton *option : page->focusOrder())
             chain.append(option);
-    }
     chain << m_cmdNext << m_cmdEndTest << m_cmdBack << m_cmdClose1;
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);

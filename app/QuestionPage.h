@@ -27,6 +27,7 @@ public:
     void setSelectedOption(int index);    // -1 clears the page's selection
     OptionButton *option(int index) const; // on-screen index 0..3
     QWidget *firstInFocusOrder() const;
+    const QList<OptionButton *> &focusOrder() const { return m_focusOrder; } // the arrow keys' order
     QLabel *textLabel() const { return m_text; }
     SvgPicture *picture() const { return m_picture; } // questions 12 to 15, else null
     QButtonGroup *group() const { return m_group; }

@@ -2,7 +2,11 @@
 # build.sh run   - install what is missing, build and start the program
 # build.sh test  - the same set-up, then the whole test suite (CTest)
 # build.sh bench - the same set-up, then the benchmark
-# build.sh build - the set-up and the build only
+# build.sh build - the set-up and the build of the program only
+#
+# One build folder serves all four: run and build leave the tests out
+# (BUILD_TESTING=OFF), test and bench put them in. Switching re-runs cmake
+# for a second or two and recompiles nothing.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,7 +15,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n
   fonts-liberation
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file binutils lintian
 )
 
 install_missing() {
@@ -28,17 +32,23 @@ install_missing() {
 }
 
 build_dir=${BUILD_DIR:-build}
+# Under CI warnings are errors. Once on, a build folder keeps it (the code
+# builds without warnings), so that switching never recompiles everything.
+strict=()
+case ${CI:-} in ''|false|0) ;; *) strict=(-DINFOTEST_WERROR=ON) ;; esac
+# configure_and_build ON|OFF: with or without the tests and the benchmark.
 configure_and_build() {
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
+        -DBUILD_TESTING="$1" "${strict[@]}"
   cmake --build "$build_dir"
 }
 
 cmd=${1:-run}
 case "$cmd" in
-  run)   install_missing; configure_and_build; exec "$build_dir/app/infotest" ;;
-  test)  install_missing; configure_and_build
+  run)   install_missing; configure_and_build OFF; exec "$build_dir/app/infotest" ;;
+  test)  install_missing; configure_and_build ON
          ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
-  bench) install_missing; configure_and_build; shift; exec "$build_dir/bench/infotest-bench" "$@" ;;
-  build) install_missing; configure_and_build ;;
+  bench) install_missing; configure_and_build ON; shift; exec "$build_dir/bench/infotest-bench" "$@" ;;
+  build) install_missing; configure_and_build OFF ;;
   *) echo "usage: $0 run|test|bench|build" >&2; exit 2 ;;
 esac

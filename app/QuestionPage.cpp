@@ -91,9 +91,9 @@ QuestionPage::QuestionPage(int page, QWidget *parent)
 
     connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked)
-            emit selectionChanged(id);
+            Q_EMIT selectionChanged(id);
         else if (m_group->checkedId() < 0)
-            emit selectionChanged(-1);
+            Q_EMIT selectionChanged(-1);
     });
 }
 

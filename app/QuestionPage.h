@@ -32,7 +32,7 @@ public:
     SvgPicture *picture() const { return m_picture; } // questions 12 to 15, else null
     QButtonGroup *group() const { return m_group; }
 
-signals:
+Q_SIGNALS:
     void selectionChanged(int index);
 
 protected:

@@ -48,7 +48,7 @@ void appendCp1251(QString &text, QByteArrayView bytes)
 {
     for (const char b : bytes) {
         const auto byte = static_cast<unsigned char>(b);
-        text += byte < 0x80 ? QChar(byte) : QChar(Cp1251High[byte - 0x80]);
+        text += byte < 0x80 ? QChar(char16_t(byte)) : QChar(Cp1251High[byte - 0x80]);
     }
 }
 

@@ -95,7 +95,7 @@ class TstFrmMain : public QObject {
         return child(QStringLiteral("FraVopros_%1").arg(page).toLatin1().constData())->isVisible();
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         installRussianTranslations(*qApp);
@@ -236,8 +236,8 @@ private slots:
         child<QLabel>("LblTime")->setText(QStringLiteral("Осталось: 10 мин"));
         child<QLabel>("LblBall2")->setText(QStringLiteral("8 из 8"));
         for (QLabel *label : m_window->findChildren<QLabel *>()) {
-            if (label->text().isEmpty() || label->parentWidget()->objectName().startsWith(QLatin1String("FraVopros_"))
-                        && label->parentWidget()->objectName() != QLatin1String("FraVopros_15"))
+            if (label->text().isEmpty() || (label->parentWidget()->objectName().startsWith(QLatin1String("FraVopros_"))
+                        && label->parentWidget()->objectName() != QLatin1String("FraVopros_15")))
                 continue;
             const QRect area = label->contentsRect();
             const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);

@@ -32,6 +32,9 @@ $(printf '%s\n' "$expected" > "$root/expected"; printf '%s\n' "$actual" | diff "
 [ -x "$prefix/bin/infotest" ] || fail "bin/infotest is not executable"
 file -b "$prefix/bin/infotest" | grep -q '^ELF .*executable' \
     || fail "bin/infotest is not an ELF executable: $(file -b "$prefix/bin/infotest")"
+# Installed programs carry no RPATH or RUNPATH: Qt is in the system's folders.
+sh "$src/tests/install/check-runpath.sh" --none "$prefix/bin/infotest" >/dev/null \
+    || fail "bin/infotest has a library search path"
 
 cmp -s "$src/assets/infotest.svg" "$prefix/share/icons/hicolor/scalable/apps/$id.svg" \
     || fail "the scalable icon is not assets/infotest.svg"

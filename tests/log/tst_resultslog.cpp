@@ -16,7 +16,7 @@
 class TestResultsLog : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
 

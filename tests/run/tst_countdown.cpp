@@ -40,7 +40,7 @@ class TstCountdown : public QObject {
         return int(f.readAll().count('\n'));
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());

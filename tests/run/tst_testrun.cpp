@@ -29,7 +29,7 @@ class TstTestRun : public QObject {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
@@ -90,7 +90,9 @@ private slots:
         m_window->textReply = QStringLiteral("Иванов Сергей, 7б");
         m_run->begin();
         QCOMPARE(m_window->calls.mid(1),
-                 (QStringList{"title 0", "page 0 1", "nav 1", "time 1", "timer 1000"}));
+                 (QStringList{QStringLiteral("title 0"), QStringLiteral("page 0 1"),
+                              QStringLiteral("nav 1"), QStringLiteral("time 1"),
+                              QStringLiteral("timer 1000")}));
         QCOMPARE(m_run->state(), RunState::Running);
         QCOMPARE(m_run->studentName(), QStringLiteral("Иванов Сергей, 7б"));
         m_window->calls.clear();
@@ -104,15 +106,17 @@ private slots:
         m_run->back(); // disabled on question 1
         QVERIFY(m_window->calls.isEmpty());
         m_run->next();
-        QCOMPARE(m_window->calls, (QStringList{"back 1", "page 0 0", "page 1 1"}));
+        QCOMPARE(m_window->calls, (QStringList{QStringLiteral("back 1"), QStringLiteral("page 0 0"),
+                                               QStringLiteral("page 1 1")}));
         m_run->next();
         QCOMPARE(m_run->currentQuestion(), 2);
         m_window->calls.clear();
         m_run->back();
-        QCOMPARE(m_window->calls, (QStringList{"page 2 0", "page 1 1"}));
+        QCOMPARE(m_window->calls, (QStringList{QStringLiteral("page 2 0"), QStringLiteral("page 1 1")}));
         m_window->calls.clear();
         m_run->back();
-        QCOMPARE(m_window->calls, (QStringList{"page 1 0", "page 0 1", "back 0"}));
+        QCOMPARE(m_window->calls, (QStringList{QStringLiteral("page 1 0"), QStringLiteral("page 0 1"),
+                                               QStringLiteral("back 0")}));
         QCOMPARE(m_run->currentQuestion(), 0);
     }
 
@@ -125,8 +129,10 @@ private slots:
         m_window->calls.clear();
         m_run->next();
         // No question first; the finish sequence in its order.
-        QCOMPARE(m_window->calls, (QStringList{"back 1", "page 14 0", "page 15 1", "timer 0",
-                                               "time 0", "results", "nav 0"}));
+        QCOMPARE(m_window->calls, (QStringList{QStringLiteral("back 1"), QStringLiteral("page 14 0"),
+                                               QStringLiteral("page 15 1"), QStringLiteral("timer 0"),
+                                               QStringLiteral("time 0"), QStringLiteral("results"),
+                                               QStringLiteral("nav 0")}));
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_run->currentQuestion(), 15);
     }
@@ -147,8 +153,11 @@ private slots:
         m_window->calls.clear();
         m_window->yesReply = true;
         m_run->endTest();
-        QCOMPARE(m_window->calls.mid(1), (QStringList{"page 2 0", "page 15 1", "timer 0", "time 0",
-                                                      "results", "nav 0"}));
+        QCOMPARE(m_window->calls.mid(1), (QStringList{QStringLiteral("page 2 0"),
+                                                      QStringLiteral("page 15 1"),
+                                                      QStringLiteral("timer 0"),
+                                                      QStringLiteral("time 0"),
+                                                      QStringLiteral("results"), QStringLiteral("nav 0")}));
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_run->currentQuestion(), 15);
     }
@@ -166,7 +175,7 @@ private slots:
         m_run->tick();
         QVERIFY(m_window->calls.isEmpty());
         m_run->leave();
-        QCOMPARE(m_window->calls, QStringList{"close"});
+        QCOMPARE(m_window->calls, QStringList{QStringLiteral("close")});
         QCOMPARE(fileBytes().count('\n'), 1);
     }
 

@@ -1,7 +1,7 @@
-# infotest_strict: the warnings and Qt's strict rules every target of the
-# project is built with. Each library, program, test and benchmark links it
-# PRIVATE; infotest_check_strict() at the end of the configuration names any
-# target that does not.
+# infotest_strict: the warnings, Qt's strict rules and the hardening every
+# target of the project is built with. Each library, program, test and
+# benchmark links it PRIVATE; infotest_check_strict() at the end of the
+# configuration names any target that does not.
 #
 # The Qt macros keep the code honest about text: no implicit conversion
 # between char* and QString (every literal says its encoding), no narrowing
@@ -18,6 +18,14 @@ target_compile_definitions(infotest_strict INTERFACE
     QT_NO_CAST_TO_ASCII
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_NO_KEYWORDS)
+
+# The hardening Debian builds its own programs with: checked string and
+# memory functions (they need the optimiser), a stack guard, and a global
+# offset table that is read-only once the program has started.
+target_compile_options(infotest_strict INTERFACE
+    -fstack-protector-strong
+    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+target_link_options(infotest_strict INTERFACE "LINKER:-z,relro" "LINKER:-z,now")
 
 # infotest_project_targets(<out> [<dir>]): the targets defined in <dir> (the
 # whole project by default) and below, once every folder has been read.

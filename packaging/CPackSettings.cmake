@@ -3,7 +3,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME infotest)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Infotest developers")
-set(CPACK_PACKAGE_CONTACT "Infotest developers <infotest@example.org>")
+set(CPACK_PACKAGE_CONTACT "${INFOTEST_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ten-minute informatics test for school pupils (in Russian)")
 # Debian wants the long description in lines of at most 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION

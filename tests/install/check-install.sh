@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # cmake --install copies what is built and builds nothing: make sure the
 # installed targets are complete, whatever ctest was started after.
-"$cmake" --build "$build" --target infotest infotest_icons
+"$cmake" --build "$build" --target infotest infotest_icons infotest_docs
 
 # A scratch root with the prefix under usr/, the layout appstreamcli expects.
 root=$(mktemp -d "${TMPDIR:-/tmp}/infotest-install.XXXXXX")
@@ -20,10 +20,13 @@ prefix=$root/usr
 # Exactly these files, nothing more (no build tools, no tests).
 expected="bin/infotest
 share/applications/$id.desktop
+share/doc/infotest/changelog.gz
+share/doc/infotest/copyright
 share/icons/hicolor/16x16/apps/$id.png
 share/icons/hicolor/32x32/apps/$id.png
 share/icons/hicolor/48x48/apps/$id.png
 share/icons/hicolor/scalable/apps/$id.svg
+share/man/man1/infotest.1.gz
 share/metainfo/$id.metainfo.xml"
 actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$expected" ] || fail "installed files differ:
@@ -46,6 +49,20 @@ for size in 16 32 48; do
         *) fail "${size}x${size} icon: $info" ;;
     esac
 done
+
+# The licence as Debian reads it: the text of LICENSE, each line indented
+# and an empty one written as "." (lintian checks the rest of the format).
+copyright=$prefix/share/doc/infotest/copyright
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" \
+    || fail "copyright is not in the machine-readable format"
+sed -n 's/^Copyright: //p' "$copyright" | grep -qx "$(sed -n 's/^Copyright (c) //p' "$src/LICENSE")" \
+    || fail "copyright does not name the holder of LICENSE"
+sed -n '/^Permission is hereby granted/,$p' "$src/LICENSE" > "$root/licence"
+sed -n '/^ Permission is hereby granted/,/^[^ ]/p' "$copyright" | sed 's/^ //; s/^\.$//' \
+    | diff "$root/licence" - >&2 || fail "the licence text in copyright differs from LICENSE"
+[ "$(zcat "$prefix/share/doc/infotest/changelog.gz" | sed -n '1s/^infotest (\([^)]*\)).*/\1/p')" \
+  = "$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$prefix/share/metainfo/$id.metainfo.xml" | head -1)" ] \
+    || fail "the changelog's newest version is not the metainfo's newest release"
 
 # The menu entry: its own texts, and names that point at the installed files.
 desktop="$prefix/share/applications/$id.desktop"

@@ -1,8 +1,7 @@
-# cpack -G DEB: a Debian package of what `cmake --install` puts in place.
+# cpack -G DEB: a Debian package of what `cmake --install` puts in place. Its
+# name and version are the project's, the maintainer is the contact, and the
+# priority is "optional": the defaults.
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME infotest)
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_VENDOR "Infotest developers")
 set(CPACK_PACKAGE_CONTACT "${INFOTEST_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ten-minute informatics test for school pupils (in Russian)")
 # Debian wants the long description in lines of at most 80 characters.
@@ -17,8 +16,6 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 # The libraries the binary links, found by dpkg-shlibdeps...
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ...and what it loads at run time without linking it: Qt's Russian texts for

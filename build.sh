@@ -6,7 +6,7 @@
 #
 # One build folder serves all four: run and build leave the tests out
 # (BUILD_TESTING=OFF), test and bench put them in. Switching re-runs cmake
-# for a second or two and recompiles nothing.
+# (under a second) and recompiles nothing.
 set -euo pipefail
 cd "$(dirname "$0")"
 

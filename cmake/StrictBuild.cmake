@@ -1,7 +1,7 @@
 # infotest_strict: the warnings, Qt's strict rules and the hardening every
 # target of the project is built with. Each library, program, test and
-# benchmark links it PRIVATE; infotest_check_strict() at the end of the
-# configuration names any target that does not.
+# benchmark links it PRIVATE; a check at the end of the configuration names
+# any target that does not.
 #
 # The Qt macros keep the code honest about text: no implicit conversion
 # between char* and QString (every literal says its encoding), no narrowing
@@ -69,3 +69,6 @@ function(infotest_check_strict)
         message(${mode} "These targets do not link infotest_strict: ${missing}")
     endif()
 endfunction()
+
+# Run once every folder of the project has been read.
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL infotest_check_strict)

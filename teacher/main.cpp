@@ -1,0 +1,39 @@
+#include "FrmResults.h"
+#include "ResultsFolder.h"
+#include "ResultsLog.h"
+#include "ResultsReport.h"
+#include "Translations.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("infotest-results"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ru.school.infotest.results"));
+    installRussianTranslations(app);
+
+    const ResultsFolder::Start start =
+            ResultsFolder::applyArguments(QApplication::arguments(), ResultsFolder::Access::Read, true);
+    if (start.help) {
+        std::fputs(start.helpText.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    // A folder that cannot be used is said, and the window still opens: the
+    // teacher may open the files from elsewhere.
+    if (!start.problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", start.problem.toLocal8Bit().constData());
+        QMessageBox::warning(nullptr, ResultsReport::title(), start.problem);
+    }
+
+    FrmResults window;
+    window.open(start.files.isEmpty() ? QStringList{QDir::current().absoluteFilePath(ResultsLog::fileName())}
+                                      : start.files,
+                !start.files.isEmpty());
+    window.show();
+    return app.exec();
+}

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <unistd.h>
@@ -23,6 +24,7 @@ QString noAccessText() { return QStringLiteral("Папка для результ
 QString optionText() { return QStringLiteral("Папка, в которой лежит файл результатов res.dt."); }
 QString optionValueText() { return QStringLiteral("папка"); }
 QString filesText() { return QStringLiteral("Файлы результатов, которые нужно открыть."); }
+QString extraText() { return QStringLiteral("Лишние параметры: %1"); }
 
 } // namespace
 
@@ -41,6 +43,15 @@ QString ResultsFolder::use(const QString &dir, Access access)
         return noAccessText().arg(path, QString::fromLocal8Bit(std::strerror(error)));
     }
     return {};
+}
+
+bool ResultsFolder::Start::report() const
+{
+    if (help)
+        std::fputs(helpText.toLocal8Bit().constData(), stdout);
+    else if (!problem.isEmpty())
+        std::fprintf(stderr, "%s\n", problem.toLocal8Bit().constData());
+    return help || !problem.isEmpty();
 }
 
 ResultsFolder::Start ResultsFolder::applyArguments(const QStringList &arguments, Access access,
@@ -65,7 +76,7 @@ ResultsFolder::Start ResultsFolder::applyArguments(const QStringList &arguments,
         return start;
     }
     if (!takesFiles && !parser.positionalArguments().isEmpty()) {
-        start.problem = QStringLiteral("Лишние параметры: %1").arg(parser.positionalArguments().join(u' '));
+        start.problem = extraText().arg(parser.positionalArguments().join(u' '));
         return start;
     }
     // Files named on the command line are taken as the user meant them, from

@@ -16,6 +16,10 @@ public:
         bool help = false; // --help: print helpText and leave
         QString helpText;
         QStringList files; // further arguments (the results program opens them)
+
+        // Prints the help or the problem (for a terminal); true when there
+        // was either, so that the program shows the problem and stops.
+        bool report() const;
     };
 
     // Reads the program's arguments (with the program's name first) and, when

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QMessageBox>
 
-#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -19,14 +18,11 @@ int main(int argc, char *argv[])
 
     const ResultsFolder::Start start =
             ResultsFolder::applyArguments(QApplication::arguments(), ResultsFolder::Access::Read, true);
-    if (start.help) {
-        std::fputs(start.helpText.toLocal8Bit().constData(), stdout);
-        return 0;
-    }
     // A folder that cannot be used is said, and the window still opens: the
     // teacher may open the files from elsewhere.
-    if (!start.problem.isEmpty()) {
-        std::fprintf(stderr, "%s\n", start.problem.toLocal8Bit().constData());
+    if (start.report()) {
+        if (start.help)
+            return 0;
         QMessageBox::warning(nullptr, ResultsReport::title(), start.problem);
     }
 

@@ -229,6 +229,8 @@ void FrmResults::buildWindow()
         m_search->clear();
     });
     updateClasses();
+    // A teacher's first choice is usually the class.
+    m_class->setFocus();
 }
 
 void FrmResults::applyDates()

@@ -280,6 +280,11 @@ QStringList FrmResults::files() const
     return m_model->files();
 }
 
+QStringList FrmResults::startFiles(const QStringList &named)
+{
+    return named.isEmpty() ? QStringList{QDir::current().absoluteFilePath(ResultsLog::fileName())} : named;
+}
+
 void FrmResults::reload()
 {
     const int scroll = m_table->verticalScrollBar()->value();

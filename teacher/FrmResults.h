@@ -36,6 +36,9 @@ public:
     // `warn` is set, in a warning.
     void open(const QStringList &files, bool warn = false);
     QStringList files() const;
+    // The files to show at start: those named, else the results file of the
+    // current directory.
+    static QStringList startFiles(const QStringList &named);
 
     const ResultsModel &model() const { return *m_model; }
     const ResultsFilter &shown() const { return *m_filter; }

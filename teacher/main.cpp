@@ -1,13 +1,10 @@
 #include "FrmResults.h"
 #include "ResultsFolder.h"
-#include "ResultsLog.h"
 #include "ResultsReport.h"
 #include "Translations.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMessageBox>
-
 
 int main(int argc, char *argv[])
 {
@@ -27,9 +24,7 @@ int main(int argc, char *argv[])
     }
 
     FrmResults window;
-    window.open(start.files.isEmpty() ? QStringList{QDir::current().absoluteFilePath(ResultsLog::fileName())}
-                                      : start.files,
-                !start.files.isEmpty());
+    window.open(FrmResults::startFiles(start.files), !start.files.isEmpty());
     window.show();
     return app.exec();
 }

@@ -2,7 +2,6 @@
 #include "FrmResults.h"
 #include "ModalSeam.h"
 #include "ResultsFolder.h"
-#include "ResultsLog.h"
 #include "ResultsModel.h"
 
 #include <QDir>
@@ -226,7 +225,9 @@ void TestClassroom::menuEntriesPointAtTheFolder()
             ResultsFolder::applyArguments(teacherArgs, ResultsFolder::Access::Read, true);
     QVERIFY2(teacher.problem.isEmpty(), qPrintable(teacher.problem));
     FrmResults results;
-    results.open({QDir::current().absoluteFilePath(ResultsLog::fileName())});
+    QCOMPARE(teacher.files, QStringList());
+    results.open(FrmResults::startFiles(teacher.files));
+    QCOMPARE(results.files(), QStringList{folder + QStringLiteral("/res.dt")});
     QCOMPARE(results.model().rowCount(), 1);
     QCOMPARE(results.model().row(0).record.pupil, QStringLiteral("Иванов Сергей"));
     QCOMPARE(results.model().row(0).record.className, QStringLiteral("7Б"));

@@ -438,10 +438,20 @@ void FrmResults::ActExport_Triggered()
         m_dialogs->warn(this, Text::saveFailed().arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
+namespace {
+
+void preparePrinter(QPrinter &printer)
+{
+    printer.setDocName(ResultsReport::title());
+    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+}
+
+} // namespace
+
 void FrmResults::ActPrint_Triggered()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(ResultsReport::title());
+    preparePrinter(printer);
     if (!m_dialogs->choosePrinter(this, &printer))
         return;
     if (printer.outputFormat() == QPrinter::PdfFormat && !writable(printer.outputFileName()))
@@ -461,8 +471,8 @@ void FrmResults::ActPdf_Triggered()
     if (!writable(path))
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(ResultsReport::title());
     printer.setOutputFormat(QPrinter::PdfFormat);
+    preparePrinter(printer);
     printer.setOutputFileName(path);
     ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer);
     if (!QFileInfo::exists(path))

@@ -103,6 +103,7 @@ private Q_SLOTS:
     void exportNeverWritesAResultsFile();
     void printToPdf_data();
     void printToPdf();
+    void printoutRepeatsTheHeaderOnEveryPage();
     void opensLargeFileQuickly();
 };
 
@@ -427,6 +428,34 @@ void TestFrmResults::printToPdf()
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     for (const char *hidden : {"Ёлкин", "Борисов", "Кузнецов", "обрывок"})
         QVERIFY2(!text.contains(QString::fromUtf8(hidden)), hidden);
+}
+
+void TestFrmResults::printoutRepeatsTheHeaderOnEveryPage()
+{
+    QByteArray bytes;
+    constexpr int Records = 150;
+    for (int i = 0; i < Records; ++i)
+        bytes += "01.12.2026\t10:00:00\tУченик " + QByteArray::number(1000 + i) + ", 5а\tоценки: 3, 3\r\n";
+    writeFile(m_file, bytes);
+    m_window->open({m_file});
+    const QString pdf = m_dir.filePath(QStringLiteral("long.pdf"));
+    m_dialogs->fileToSave = pdf;
+    child<QAction>("ActPdf")->trigger();
+
+    const QString info = run(QStringLiteral(PDFINFO), {pdf});
+    const int pages = info.section(QStringLiteral("Pages:"), 1).trimmed().section(u'\n', 0, 0).toInt();
+    QVERIFY2(pages >= 3, qPrintable(info));
+    QString all;
+    for (int page = 1; page <= pages; ++page) {
+        const QString n = QString::number(page);
+        const QString text = run(QStringLiteral(PDFTOTEXT), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf,
+                                                             QStringLiteral("-")});
+        QVERIFY2(text.contains(QStringLiteral("Ученик")) && text.contains(QStringLiteral("Итог")), qPrintable(n));
+        all += text;
+    }
+    // Every row once, none lost or doubled at a page break.
+    for (int i = 0; i < Records; ++i)
+        QCOMPARE(all.count(QStringLiteral("Ученик %1").arg(1000 + i)), 1);
 }
 
 void TestFrmResults::opensLargeFileQuickly()

@@ -99,6 +99,14 @@ FrmResults::FrmResults(std::unique_ptr<ResultsDialogs> dialogs, QWidget *parent)
     connect(m_watcher, &QFileSystemWatcher::fileChanged, &m_reloadTimer, qOverload<>(&QTimer::start));
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, &m_reloadTimer,
             qOverload<>(&QTimer::start));
+    // A shared folder on NFS or Samba tells nothing of what other computers
+    // write: there the files' size and time are looked at every two seconds.
+    m_pollTimer.setInterval(2000);
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (!m_reloadTimer.isActive() && stamps(m_model->files()) != m_stamps)
+            m_reloadTimer.start();
+    });
+    m_pollTimer.start();
 }
 
 FrmResults::~FrmResults() = default;
@@ -249,6 +257,8 @@ void FrmResults::open(const QStringList &files, bool warn)
         absolute.append(QDir::cleanPath(QFileInfo(f).absoluteFilePath()));
     absolute.removeDuplicates();
     m_problems.clear();
+    // Taken before reading: a record written meanwhile shows at the next look.
+    m_stamps = stamps(absolute);
     QList<ResultsModel::Row> rows = ResultsModel::read(absolute, &m_problems);
 
     // The first dates of the range filter: the span of the records.
@@ -290,6 +300,16 @@ void FrmResults::reload()
     const int scroll = m_table->verticalScrollBar()->value();
     open(m_model->files());
     m_table->verticalScrollBar()->setValue(scroll);
+}
+
+QList<std::pair<qint64, QDateTime>> FrmResults::stamps(const QStringList &files)
+{
+    QList<std::pair<qint64, QDateTime>> list;
+    for (const QString &f : files) {
+        const QFileInfo info(f);
+        list.append(info.exists() ? std::pair{info.size(), info.lastModified()} : std::pair{qint64(-1), QDateTime()});
+    }
+    return list;
 }
 
 void FrmResults::watch()

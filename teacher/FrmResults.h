@@ -2,6 +2,7 @@
 
 #include "ResultsDialogs.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
@@ -56,6 +57,7 @@ private:
     void buildWindow();
     void reload();
     void watch();
+    static QList<std::pair<qint64, QDateTime>> stamps(const QStringList &files);
     void updateClasses();
     void updateStatus();
     void applyDates();
@@ -68,6 +70,8 @@ private:
     ResultsFilter *m_filter;
     QFileSystemWatcher *m_watcher;
     QTimer m_reloadTimer;
+    QTimer m_pollTimer;
+    QList<std::pair<qint64, QDateTime>> m_stamps; // size and time of each file when read
     QStringList m_problems;
 
     QTableView *m_table = nullptr;

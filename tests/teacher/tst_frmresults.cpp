@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void filterWidgetsAndHeaderClick();
     void followsTheFile_data();
     void followsTheFile();
+    void followsAFileTheSystemDoesNotReport();
     void openSeveralFiles();
     void exportRoundTrip();
     void exportNeverWritesAResultsFile();
@@ -307,6 +309,15 @@ void TestFrmResults::followsTheFile()
         QTRY_COMPARE(m_window->model().rowCount(), before + 1);
     }
     QCOMPARE(m_window->model().classes(), QString::fromUtf8("7Б|10А").split(u'|'));
+}
+
+void TestFrmResults::followsAFileTheSystemDoesNotReport()
+{
+    // On a network share the file system says nothing of other computers'
+    // writes; the window still notices, by looking.
+    m_window->findChild<QFileSystemWatcher *>()->blockSignals(true);
+    writeFile(m_file, "31.12.2026\t12:30:00\tНовиков, 7б\tоценки: 4, 4\r\n", QIODevice::Append);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->model().rowCount(), 7, 6000);
 }
 
 void TestFrmResults::openSeveralFiles()

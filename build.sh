@@ -16,6 +16,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n
   fonts-liberation
   desktop-file-utils appstream dpkg-dev file binutils lintian
+  python3 poppler-utils libglib2.0-bin
 )
 
 install_missing() {
@@ -26,7 +27,19 @@ install_missing() {
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
   local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    # Plain Debian often has no sudo: say what to run as root instead.
+    if ! command -v sudo >/dev/null 2>&1 || ! sudo -v; then
+      echo "build.sh: these Debian packages are missing and this user cannot install them:" >&2
+      echo "  ${missing[*]}" >&2
+      echo "Install them as root, then run build.sh again as yourself:" >&2
+      echo "  su -c 'apt-get update && apt-get install -y --no-install-recommends ${missing[*]}'" >&2
+      echo "Нужные пакеты не установлены, а этот пользователь не может их поставить." >&2
+      echo "Выполните команду выше от имени root (su -c ...), затем снова build.sh." >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
   "${sudo[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }

@@ -1,8 +1,10 @@
 #include "Fonts.h"
 #include "FrmMain.h"
+#include "ResultsFolder.h"
 #include "Translations.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char *argv[])
 {
@@ -11,6 +13,16 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("ru.school.infotest"));
     QApplication::setFont(Fonts::dialog());
     installRussianTranslations(app);
+
+    // --dir DIR: the folder of the results file, as a classroom's menu entry
+    // sets it. Without a usable folder the results would go astray: say so.
+    const ResultsFolder::Start start =
+            ResultsFolder::applyArguments(QApplication::arguments(), ResultsFolder::Access::ReadWrite);
+    if (start.report()) {
+        if (!start.problem.isEmpty())
+            QMessageBox::critical(nullptr, QStringLiteral("Тест по Информатике"), start.problem);
+        return start.help ? 0 : 1;
+    }
 
     FrmMain window;
     window.show();

@@ -11,7 +11,12 @@ algorithms and their properties, and flowcharts. A pupil enters a surname
 and class, answers 15 multiple-choice questions within ten minutes and sees
 the points and a grade from 2 to 5 for each topic. Every finished test is
 added as one line to the results file res.dt in the current directory,
-which the teacher reads and clears from the title page.")
+which the teacher reads and clears from the title page.
+.
+For teachers, infotest-results shows the results files of a classroom as
+one table that sorts, filters, exports CSV and prints, and
+infotest-classroom points the menu entries of a computer at a shared
+results folder.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # cmake --install copies what is built and builds nothing: make sure the
 # installed targets are complete, whatever ctest was started after.
-"$cmake" --build "$build" --target infotest infotest_icons infotest_docs
+"$cmake" --build "$build" --target infotest infotest_icons infotest_docs infotest-results infotest_results_icons
 
 # A scratch root with the prefix under usr/, the layout appstreamcli expects.
 root=$(mktemp -d "${TMPDIR:-/tmp}/infotest-install.XXXXXX")
@@ -18,16 +18,27 @@ prefix=$root/usr
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
 # Exactly these files, nothing more (no build tools, no tests).
+rid=$id.results
 expected="bin/infotest
+bin/infotest-classroom
+bin/infotest-results
 share/applications/$id.desktop
+share/applications/$rid.desktop
 share/doc/infotest/changelog.gz
 share/doc/infotest/copyright
 share/icons/hicolor/16x16/apps/$id.png
+share/icons/hicolor/16x16/apps/$rid.png
 share/icons/hicolor/32x32/apps/$id.png
+share/icons/hicolor/32x32/apps/$rid.png
 share/icons/hicolor/48x48/apps/$id.png
+share/icons/hicolor/48x48/apps/$rid.png
+share/icons/hicolor/scalable/apps/$rid.svg
 share/icons/hicolor/scalable/apps/$id.svg
+share/man/man1/infotest-classroom.1.gz
+share/man/man1/infotest-results.1.gz
 share/man/man1/infotest.1.gz
-share/metainfo/$id.metainfo.xml"
+share/metainfo/$id.metainfo.xml
+share/metainfo/$rid.metainfo.xml"
 actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$expected" ] || fail "installed files differ:
 $(printf '%s\n' "$expected" > "$root/expected"; printf '%s\n' "$actual" | diff "$root/expected" - || true)"
@@ -86,8 +97,21 @@ grep -q "<id>$id</id>" "$metainfo" || fail "metainfo id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
     || fail "metainfo launchable is not $id.desktop"
 
-desktop-file-validate "$desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+# The teacher's results program: its own entry, icon and metainfo.
+results="$prefix/share/applications/$rid.desktop"
+rkey() { sed -n "s/^$1=//p" "$results"; }
+[ "$(rkey Name)" = "Результаты теста по информатике" ] || fail "results Name=$(rkey Name)"
+[ "$(rkey Exec)" = "infotest-results %F" ] || fail "results Exec=$(rkey Exec)"
+[ -x "$prefix/bin/infotest-results" ] || fail "bin/infotest-results is not executable"
+[ -x "$prefix/bin/infotest-classroom" ] || fail "bin/infotest-classroom is not executable"
+[ "$(rkey Icon)" = "$rid" ] || fail "results Icon=$(rkey Icon)"
+cmp -s "$src/assets/itogi.svg" "$prefix/share/icons/hicolor/scalable/apps/$rid.svg" \
+    || fail "the results program's icon is not assets/itogi.svg"
+grep -q "<launchable type=\"desktop-id\">$rid.desktop</launchable>" "$prefix/share/metainfo/$rid.metainfo.xml" \
+    || fail "results metainfo launchable is not $rid.desktop"
+
+desktop-file-validate "$desktop" "$results" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$metainfo" "$prefix/share/metainfo/$rid.metainfo.xml" || fail "appstreamcli validate"
 # The tree as a whole: the metainfo finds its desktop entry and icon.
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QTime>
+
+// One line of a results file, read back into its parts. The file is written
+// for people: a date and a time in whatever locale the pupil's computer had,
+// the name as typed (often with the class after a comma), and the grades text.
+// A line that does not read as a record keeps its text and says so.
+struct ResultsRecord {
+    // How a date such as "04/05/26" is read: day first (most of Europe and
+    // the C locale) or month first (the United States).
+    enum class DateOrder { DayFirst, MonthFirst };
+
+    bool valid = false;
+    QString line;      // the line as read, without its line end
+    int lineNumber = 0; // from 1, in the text parseText() read
+    QDate date;
+    QTime time;
+    QString pupil;     // the name, without the class when one was split off
+    QString className; // "7Б", "10А"; empty when the name carries no class
+    int grade1 = 0;    // 2..5
+    int grade2 = 0;    // 2..5
+
+    // One line, without its line end.
+    static ResultsRecord parse(QStringView line, DateOrder order = DateOrder::DayFirst);
+
+    // The records of a whole decoded file, one per line that is not blank, in
+    // file order. Dates written day/month or month/day are told apart by the
+    // file as a whole: a first number above 12 anywhere means day first.
+    static QList<ResultsRecord> parseText(const QString &text);
+
+    // Pieces, for the parser and for whoever reads the same texts elsewhere.
+    static QDate parseDate(QStringView text, DateOrder order = DateOrder::DayFirst);
+    static QTime parseTime(QStringView text);
+    // The class after the name's last comma, as "7Б"; empty when there is none.
+    // `pupil`, when given, gets the name without that class.
+    static QString splitClass(QStringView name, QString *pupil = nullptr);
+};

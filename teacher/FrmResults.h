@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ResultsDialogs.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFileSystemWatcher;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class ResultsFilter;
+class ResultsModel;
+
+// The teacher's window: the records of one or more results files as a table
+// that sorts by any column, filters by class, dates and name, follows the
+// files as pupils finish, and exports or prints what it shows. It only ever
+// reads the results files.
+class FrmResults final : public QMainWindow {
+    Q_OBJECT
+public:
+    // `dialogs` answers the file and print dialogs (tests); the window owns it.
+    // Without one the standard dialogs ask the user.
+    explicit FrmResults(std::unique_ptr<ResultsDialogs> dialogs = nullptr, QWidget *parent = nullptr);
+    ~FrmResults() override;
+
+    // Shows the records of `files` (full paths) and follows their changes.
+    // Files that cannot be read are named in the status line and, when
+    // `warn` is set, in a warning.
+    void open(const QStringList &files, bool warn = false);
+    QStringList files() const;
+    // The files to show at start: those named, else the results file of the
+    // current directory.
+    static QStringList startFiles(const QStringList &named);
+
+    const ResultsModel &model() const { return *m_model; }
+    const ResultsFilter &shown() const { return *m_filter; }
+    // Which rows are shown, in words: "Класс 7Б, с 01.12.2026 по 31.12.2026".
+    QString selectionText() const;
+
+public Q_SLOTS:
+    void ActOpen_Triggered();
+    void ActReload_Triggered();
+    void ActExport_Triggered();
+    void ActPrint_Triggered();
+    void ActPdf_Triggered();
+
+private:
+    void buildWindow();
+    void reload();
+    void watch();
+    static QList<std::pair<qint64, QDateTime>> stamps(const QStringList &files);
+    void updateClasses();
+    void updateStatus();
+    void applyDates();
+    QList<int> shownColumns() const;
+    // A file name the export may write to: not one of the results files.
+    bool writable(const QString &path);
+
+    std::unique_ptr<ResultsDialogs> m_dialogs;
+    ResultsModel *m_model;
+    ResultsFilter *m_filter;
+    QFileSystemWatcher *m_watcher;
+    QTimer m_reloadTimer;
+    QTimer m_pollTimer;
+    QList<std::pair<qint64, QDateTime>> m_stamps; // size and time of each file when read
+    QStringList m_problems;
+
+    QTableView *m_table = nullptr;
+    QComboBox *m_class = nullptr;
+    QCheckBox *m_fromOn = nullptr;
+    QDateEdit *m_from = nullptr;
+    QCheckBox *m_toOn = nullptr;
+    QDateEdit *m_to = nullptr;
+    QLineEdit *m_search = nullptr;
+    QLabel *m_status = nullptr;
+};

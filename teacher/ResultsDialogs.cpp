@@ -1,0 +1,32 @@
+#include "ResultsDialogs.h"
+
+#include "ResultsReport.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+QStringList ResultsDialogs::openFiles(QWidget *parent, const QString &folder)
+{
+    return QFileDialog::getOpenFileNames(parent, QStringLiteral("Открыть файлы результатов"), folder,
+                                         QStringLiteral("Файлы результатов (*.dt);;Все файлы (*)"));
+}
+
+QString ResultsDialogs::saveFile(QWidget *parent, const QString &title, const QString &suggested,
+                                 const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+}
+
+bool ResultsDialogs::choosePrinter(QWidget *parent, QPrinter *printer)
+{
+    QPrintDialog dialog(printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Печать"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void ResultsDialogs::warn(QWidget *parent, const QString &text)
+{
+    QMessageBox::warning(parent, ResultsReport::title(), text);
+}

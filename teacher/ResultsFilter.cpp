@@ -1,0 +1,128 @@
+#include "ResultsFilter.h"
+
+#include "ResultsModel.h"
+
+#include <QLocale>
+
+namespace {
+
+// Case and "ё" set aside, as a teacher searching a surname expects.
+QString fold(const QString &text)
+{
+    QString folded = text.toLower();
+    folded.replace(u'ё', u'е');
+    return folded;
+}
+
+template <typename T>
+int compareValues(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+ResultsFilter::ResultsFilter(ResultsModel *model, QObject *parent)
+    : QSortFilterProxyModel(parent)
+    , m_model(model)
+    , m_collator(QLocale(QLocale::Russian, QLocale::Russia))
+{
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    setSourceModel(model);
+}
+
+void ResultsFilter::setClassFilter(const std::optional<QString> &className)
+{
+    if (className == m_class)
+        return;
+    m_class = className;
+    refilter();
+}
+
+void ResultsFilter::setDateRange(const QDate &from, const QDate &to)
+{
+    if (from == m_from && to == m_to)
+        return;
+    m_from = from;
+    m_to = to;
+    refilter();
+}
+
+void ResultsFilter::setNameFilter(const QString &text)
+{
+    const QString folded = fold(text.trimmed());
+    if (folded == m_name)
+        return;
+    m_name = folded;
+    refilter();
+}
+
+void ResultsFilter::refilter()
+{
+    // Not invalidateFilter(): that tells the view of every run of rows that
+    // comes or goes, thousands of signals when one class of many is chosen.
+    // One layout change is as quick for ten rows as for 100,000.
+    invalidate();
+}
+
+bool ResultsFilter::isFiltered() const
+{
+    return m_class.has_value() || m_from.isValid() || m_to.isValid() || !m_name.isEmpty();
+}
+
+bool ResultsFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    const ResultsRecord &r = m_model->row(sourceRow).record;
+    if (!r.valid) {
+        // A line that is no record belongs to no class and no date; it shows
+        // while nothing narrows the table but a search that finds its text.
+        if (m_class || m_from.isValid() || m_to.isValid())
+            return false;
+        return m_name.isEmpty() || fold(r.line).contains(m_name);
+    }
+    if (m_class && r.className != *m_class)
+        return false;
+    if (m_from.isValid() && r.date < m_from)
+        return false;
+    if (m_to.isValid() && r.date > m_to)
+        return false;
+    return m_name.isEmpty() || fold(r.pupil).contains(m_name);
+}
+
+bool ResultsFilter::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const ResultsModel::Row &a = m_model->row(left.row());
+    const ResultsModel::Row &b = m_model->row(right.row());
+    const ResultsRecord &ra = a.record;
+    const ResultsRecord &rb = b.record;
+
+    // Lines that are no record come first in ascending order, in file order.
+    if (ra.valid != rb.valid)
+        return !ra.valid;
+    if (!ra.valid)
+        return false;
+
+    int c = 0;
+    switch (left.column()) {
+    case ResultsModel::Date:
+        c = compareValues(ra.date, rb.date);
+        if (c == 0)
+            c = compareValues(ra.time, rb.time);
+        break;
+    case ResultsModel::Time: c = compareValues(ra.time, rb.time); break;
+    case ResultsModel::Pupil: c = m_collator.compare(ra.pupil, rb.pupil); break;
+    case ResultsModel::Class:
+        // Records without a class after all classes.
+        if (ra.className.isEmpty() != rb.className.isEmpty())
+            c = ra.className.isEmpty() ? 1 : -1;
+        else
+            c = ResultsModel::compareClasses(ra.className, rb.className);
+        break;
+    case ResultsModel::Grade1: c = compareValues(ra.grade1, rb.grade1); break;
+    case ResultsModel::Grade2: c = compareValues(ra.grade2, rb.grade2); break;
+    case ResultsModel::Final: c = compareValues(a.final, b.final); break;
+    case ResultsModel::File: c = compareValues(a.file, b.file); break;
+    default: break;
+    }
+    return c < 0;
+}

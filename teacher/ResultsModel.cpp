@@ -1,0 +1,207 @@
+#include "ResultsModel.h"
+
+#include "ResultsLog.h"
+#include "Scoring.h"
+
+#include <QBrush>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QLocale>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QString notRecordText() { return QStringLiteral("не запись"); }
+QString notRecordTip()
+{
+    return QStringLiteral("Строка %1 файла «%2» не похожа на запись теста и показана как есть.");
+}
+QString readFailedText() { return QStringLiteral("Не удалось прочитать файл «%1»: %2."); }
+QString missingText() { return QStringLiteral("Файл «%1» не найден."); }
+
+const QString &dateFormat()
+{
+    static const QString format = QStringLiteral("dd.MM.yyyy");
+    return format;
+}
+
+const QString &timeFormat()
+{
+    static const QString format = QStringLiteral("HH:mm:ss");
+    return format;
+}
+
+} // namespace
+
+ResultsModel::ResultsModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void ResultsModel::setRows(const QStringList &files, QList<Row> rows)
+{
+    beginResetModel();
+    m_files = files;
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+QList<ResultsModel::Row> ResultsModel::read(const QStringList &files, QStringList *problems)
+{
+    QList<Row> rows;
+    for (int f = 0; f < files.size(); ++f) {
+        const QString &path = files.at(f);
+        QFile file(path);
+        // Read only: this program never changes a results file.
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (problems)
+                problems->append(file.exists() ? readFailedText().arg(path, file.errorString())
+                                               : missingText().arg(path));
+            continue;
+        }
+        const QList<ResultsRecord> records = ResultsRecord::parseText(ResultsLog::decode(file.readAll()));
+        rows.reserve(rows.size() + records.size());
+        for (const ResultsRecord &record : records) {
+            Row row;
+            row.record = record;
+            if (record.valid)
+                row.final = Scoring::finalGrade(record.grade1, record.grade2);
+            row.file = f;
+            row.line = record.lineNumber;
+            rows.append(std::move(row));
+        }
+    }
+    return rows;
+}
+
+QStringList ResultsModel::classes() const
+{
+    QSet<QString> seen;
+    for (const Row &r : m_rows)
+        if (!r.record.className.isEmpty())
+            seen.insert(r.record.className);
+    QStringList list(seen.cbegin(), seen.cend());
+    std::sort(list.begin(), list.end(),
+              [](const QString &a, const QString &b) { return compareClasses(a, b) < 0; });
+    return list;
+}
+
+bool ResultsModel::hasRecordsWithoutClass() const
+{
+    return std::any_of(m_rows.cbegin(), m_rows.cend(),
+                       [](const Row &r) { return r.record.valid && r.record.className.isEmpty(); });
+}
+
+int ResultsModel::invalidCount() const
+{
+    return int(std::count_if(m_rows.cbegin(), m_rows.cend(), [](const Row &r) { return !r.record.valid; }));
+}
+
+int ResultsModel::compareClasses(const QString &a, const QString &b)
+{
+    // "7Б" before "10А": by the number, then by the letter.
+    const auto number = [](const QString &c) {
+        qsizetype digits = 0;
+        while (digits < c.size() && c.at(digits).isDigit())
+            ++digits;
+        return c.first(digits).toInt();
+    };
+    const int na = number(a);
+    const int nb = number(b);
+    if (na != nb)
+        return na < nb ? -1 : 1;
+    return a.compare(b);
+}
+
+QString ResultsModel::columnTitle(int column)
+{
+    switch (column) {
+    case Date: return QStringLiteral("Дата");
+    case Time: return QStringLiteral("Время");
+    case Pupil: return QStringLiteral("Ученик");
+    case Class: return QStringLiteral("Класс");
+    case Grade1: return QStringLiteral("Тема 1");
+    case Grade2: return QStringLiteral("Тема 2");
+    case Final: return QStringLiteral("Итог");
+    case File: return QStringLiteral("Файл");
+    default: return {};
+    }
+}
+
+int ResultsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ResultsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ResultsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &r = m_rows.at(index.row());
+    const ResultsRecord &rec = r.record;
+    const int column = index.column();
+
+    switch (role) {
+    case ValidRole:
+        return rec.valid;
+    case FilePathRole:
+        return m_files.value(r.file);
+    case RawRole:
+        switch (column) {
+        case Date: return rec.date;
+        case Time: return rec.time;
+        case Pupil: return rec.valid ? rec.pupil : rec.line;
+        case Class: return rec.className;
+        case Grade1: return rec.valid ? QVariant(rec.grade1) : QVariant();
+        case Grade2: return rec.valid ? QVariant(rec.grade2) : QVariant();
+        case Final: return rec.valid ? QVariant(r.final) : QVariant();
+        case File: return m_files.value(r.file);
+        default: return {};
+        }
+    case Qt::DisplayRole:
+        switch (column) {
+        case Date: return rec.valid ? rec.date.toString(dateFormat()) : notRecordText();
+        case Time: return rec.valid ? rec.time.toString(timeFormat()) : QString();
+        case File: return QFileInfo(m_files.value(r.file)).fileName();
+        default: return data(index, RawRole);
+        }
+    case Qt::ToolTipRole:
+        if (!rec.valid)
+            return notRecordTip().arg(r.line).arg(m_files.value(r.file));
+        if (column == File)
+            return m_files.value(r.file);
+        return {};
+    case Qt::TextAlignmentRole:
+        if (column == Pupil || column == File)
+            return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return QVariant(Qt::AlignCenter);
+    case Qt::FontRole:
+        if (!rec.valid) {
+            QFont font;
+            font.setItalic(true);
+            return font;
+        }
+        return {};
+    case Qt::ForegroundRole:
+        if (!rec.valid)
+            return QBrush(Qt::darkRed);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return columnTitle(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ResultsRecord.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+
+// The records of one or more results files as a table. It only holds the
+// rows: dates, times and grades stay typed (RawRole), the display role formats
+// them, and filtering and sorting are the proxy's business.
+class ResultsModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Date, Time, Pupil, Class, Grade1, Grade2, Final, File, ColumnCount };
+    enum Role {
+        RawRole = Qt::UserRole, // QDate, QTime, QString or int, as the column holds
+        ValidRole,              // bool: the line reads as a record
+        FilePathRole,           // the full path of the row's file
+    };
+
+    struct Row {
+        ResultsRecord record;
+        int final = 0; // the final grade, from the two grades
+        int file = 0;  // index into files()
+        int line = 0;  // line number in that file, from 1
+    };
+
+    explicit ResultsModel(QObject *parent = nullptr);
+
+    // The rows of `files`, in file order, replacing what was there.
+    void setRows(const QStringList &files, QList<Row> rows);
+    // Reads the results files named; a file that cannot be read gives no rows
+    // and a message in `problems`.
+    static QList<Row> read(const QStringList &files, QStringList *problems);
+
+    const Row &row(int index) const { return m_rows.at(index); }
+    const QStringList &files() const { return m_files; }
+    // The classes of the records, ordered by number, then letter.
+    QStringList classes() const;
+    bool hasRecordsWithoutClass() const;
+    int invalidCount() const;
+
+    static QString columnTitle(int column);
+    static int compareClasses(const QString &a, const QString &b);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QStringList m_files;
+    QList<Row> m_rows;
+};

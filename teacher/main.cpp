@@ -1,0 +1,30 @@
+#include "FrmResults.h"
+#include "ResultsFolder.h"
+#include "ResultsReport.h"
+#include "Translations.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("infotest-results"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ru.school.infotest.results"));
+    installRussianTranslations(app);
+
+    const ResultsFolder::Start start =
+            ResultsFolder::applyArguments(QApplication::arguments(), ResultsFolder::Access::Read, true);
+    // A folder that cannot be used is said, and the window still opens: the
+    // teacher may open the files from elsewhere.
+    if (start.report()) {
+        if (start.help)
+            return 0;
+        QMessageBox::warning(nullptr, ResultsReport::title(), start.problem);
+    }
+
+    FrmResults window;
+    window.open(FrmResults::startFiles(start.files), !start.files.isEmpty());
+    window.show();
+    return app.exec();
+}

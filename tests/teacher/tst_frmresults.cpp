@@ -1,0 +1,511 @@
+#include "FakeResultsDialogs.h"
+#include "FrmResults.h"
+#include "ResultsFilter.h"
+#include "ResultsModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A results file of six lines from computers of three locales: two pupils of
+// 7Б (typed two ways), two of 10А, one without a class, and one line that is
+// no record.
+const char *const Fixture =
+        "31.12.2026\t10:00:00\tИванов Сергей, 7б\tоценки: 5, 4\r\n"
+        "01.12.2026\t09:00:00\tПетрова Анна, 7 Б\tоценки: 3, 2\r\n"
+        "15 Dec 2026\t11:00:00\tЁлкин Пётр, 10 А\tоценки: 5, 5\r\n"
+        "20/12/26\t12:00:00\tБорисов Олег, 10а\tоценки: 2, 3\r\n"
+        "обрывок строки\r\n"
+        "2026-11-30\t08:00:00\tКузнецов\tоценки: 4, 4\r\n";
+
+void writeFile(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
+{
+    QFile f(path);
+    QVERIFY(f.open(mode));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList column(const QAbstractItemModel &model, int column)
+{
+    QStringList values;
+    for (int r = 0; r < model.rowCount(); ++r)
+        values.append(model.index(r, column).data().toString());
+    return values;
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning() << program << arguments << p.readAllStandardError();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestFrmResults : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_file;
+    FrmResults *m_window = nullptr;
+    FakeResultsDialogs *m_dialogs = nullptr;
+
+    template <typename T>
+    T *child(const char *name) const
+    {
+        T *w = m_window->findChild<T *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no widget %s", name);
+        return w;
+    }
+    QStringList shownPupils() const { return column(m_window->shown(), ResultsModel::Pupil); }
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void proxySortsAndFilters_data();
+    void proxySortsAndFilters();
+
+    void tableShowsTypedRecords();
+    void filterWidgetsAndHeaderClick();
+    void followsTheFile_data();
+    void followsTheFile();
+    void followsAFileTheSystemDoesNotReport();
+    void openSeveralFiles();
+    void exportRoundTrip();
+    void exportNeverWritesAResultsFile();
+    void printToPdf_data();
+    void printToPdf();
+    void printoutRepeatsTheHeaderOnEveryPage();
+    void opensLargeFileQuickly();
+};
+
+void TestFrmResults::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_file = m_dir.filePath(QStringLiteral("res.dt"));
+    writeFile(m_file, Fixture);
+    auto dialogs = std::make_unique<FakeResultsDialogs>();
+    m_dialogs = dialogs.get();
+    m_window = new FrmResults(std::move(dialogs));
+    m_window->open({m_file});
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestFrmResults::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files))
+        QFile::remove(m_dir.filePath(name));
+}
+
+// The proxy alone: each case narrows and sorts the fixture and names the
+// pupils shown, in order.
+void TestFrmResults::proxySortsAndFilters_data()
+{
+    QTest::addColumn<QString>("className"); // "*" for every class
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("sortColumn");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString all = QStringLiteral("*");
+    const int up = Qt::AscendingOrder;
+    const int down = Qt::DescendingOrder;
+    const auto names = [](const char *list) { return QString::fromUtf8(list).split(u'|'); };
+
+    QTest::newRow("file order") << all << QDate() << QDate() << QString() << -1 << up
+        << names("Иванов Сергей|Петрова Анна|Ёлкин Пётр|Борисов Олег|обрывок строки|Кузнецов");
+    // "15 Dec 2026" and "20/12/26" sort as the dates they are, not as text.
+    QTest::newRow("by date") << all << QDate() << QDate() << QString() << int(ResultsModel::Date) << up
+        << names("обрывок строки|Кузнецов|Петрова Анна|Ёлкин Пётр|Борисов Олег|Иванов Сергей");
+    // Russian order: Б before Ё before И (code points would put Ё first).
+    QTest::newRow("by name") << all << QDate() << QDate() << QString() << int(ResultsModel::Pupil) << up
+        << names("обрывок строки|Борисов Олег|Ёлкин Пётр|Иванов Сергей|Кузнецов|Петрова Анна");
+    // 7 before 10 (text would put "10А" first); no class last.
+    QTest::newRow("by class") << all << QDate() << QDate() << QString() << int(ResultsModel::Class) << up
+        << names("обрывок строки|Иванов Сергей|Петрова Анна|Ёлкин Пётр|Борисов Олег|Кузнецов");
+    // Final grades 4, 2, 5, 2, -, 4: a half rounds down.
+    QTest::newRow("by final, down") << all << QDate() << QDate() << QString() << int(ResultsModel::Final) << down
+        << names("Ёлкин Пётр|Иванов Сергей|Кузнецов|Петрова Анна|Борисов Олег|обрывок строки");
+    QTest::newRow("class typed two ways") << QStringLiteral("7Б") << QDate() << QDate() << QString() << -1 << up
+        << names("Иванов Сергей|Петрова Анна");
+    QTest::newRow("without class") << QString() << QDate() << QDate() << QString() << -1 << up
+        << names("Кузнецов");
+    QTest::newRow("date range, both ends in") << all << QDate(2026, 12, 1) << QDate(2026, 12, 20) << QString()
+        << int(ResultsModel::Date) << up << names("Петрова Анна|Ёлкин Пётр|Борисов Олег");
+    QTest::newRow("open start") << all << QDate() << QDate(2026, 12, 1) << QString() << -1 << up
+        << names("Петрова Анна|Кузнецов");
+    QTest::newRow("class and dates") << QStringLiteral("10А") << QDate(2026, 12, 16) << QDate() << QString()
+        << -1 << up << names("Борисов Олег");
+    QTest::newRow("search, any case") << all << QDate() << QDate() << QStringLiteral("ИВАН") << -1 << up
+        << names("Иванов Сергей");
+    QTest::newRow("search, е finds ё") << all << QDate() << QDate() << QStringLiteral("елкин") << -1 << up
+        << names("Ёлкин Пётр");
+    QTest::newRow("search finds a broken line") << all << QDate() << QDate() << QStringLiteral("обрыв") << -1 << up
+        << names("обрывок строки");
+    QTest::newRow("nothing") << QStringLiteral("9А") << QDate() << QDate() << QString() << -1 << up << QStringList();
+}
+
+void TestFrmResults::proxySortsAndFilters()
+{
+    QFETCH(QString, className);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, name);
+    QFETCH(int, sortColumn);
+    QFETCH(int, order);
+
+    ResultsModel model;
+    QStringList problems;
+    model.setRows({m_file}, ResultsModel::read({m_file}, &problems));
+    QVERIFY(problems.isEmpty());
+    ResultsFilter filter(&model);
+    filter.setClassFilter(className == u'*' ? std::nullopt : std::optional<QString>(className));
+    filter.setDateRange(from, to);
+    filter.setNameFilter(name);
+    filter.sort(sortColumn, Qt::SortOrder(order));
+    QTEST(column(filter, ResultsModel::Pupil), "expected");
+}
+
+void TestFrmResults::tableShowsTypedRecords()
+{
+    const ResultsModel &model = m_window->model();
+    QStringList titles;
+    for (int c = 0; c < ResultsModel::File; ++c)
+        titles.append(model.headerData(c, Qt::Horizontal).toString());
+    QCOMPARE(titles, QString::fromUtf8("Дата|Время|Ученик|Класс|Тема 1|Тема 2|Итог").split(u'|'));
+
+    const QModelIndex date = model.index(2, ResultsModel::Date);
+    QCOMPARE(date.data().toString(), QStringLiteral("15.12.2026"));
+    QCOMPARE(date.data(ResultsModel::RawRole), QVariant(QDate(2026, 12, 15)));
+    QCOMPARE(model.index(2, ResultsModel::Time).data(ResultsModel::RawRole), QVariant(QTime(11, 0)));
+    QCOMPARE(model.index(2, ResultsModel::Class).data().toString(), QStringLiteral("10А"));
+    QCOMPARE(model.index(0, ResultsModel::Final).data(ResultsModel::RawRole), QVariant(4));
+    QCOMPARE(model.index(0, ResultsModel::Grade1).data().typeId(), QMetaType::Int);
+    QCOMPARE(model.index(0, ResultsModel::Pupil).data(ResultsModel::FilePathRole).toString(), m_file);
+
+    // The broken line is there, marked, with its text and where it stands.
+    const QModelIndex broken = model.index(4, ResultsModel::Date);
+    QCOMPARE(broken.data(ResultsModel::ValidRole).toBool(), false);
+    QCOMPARE(broken.data().toString(), QStringLiteral("не запись"));
+    QCOMPARE(model.index(4, ResultsModel::Pupil).data().toString(), QStringLiteral("обрывок строки"));
+    QVERIFY(broken.data(Qt::ToolTipRole).toString().contains(QStringLiteral("Строка 5")));
+
+    auto *table = child<QTableView>("TblResults");
+    QVERIFY(table->isColumnHidden(ResultsModel::File));
+    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), int(ResultsModel::Date));
+    const QString status = child<QLabel>("LblStatus")->text();
+    QVERIFY2(status.contains(QStringLiteral("6 из 6")) && status.contains(m_file), qPrintable(status));
+}
+
+void TestFrmResults::filterWidgetsAndHeaderClick()
+{
+    auto *classes = child<QComboBox>("CboClass");
+    QStringList entries;
+    for (int i = 0; i < classes->count(); ++i)
+        entries.append(classes->itemText(i));
+    QCOMPARE(entries, QString::fromUtf8("Все классы|7Б|10А|Без класса").split(u'|'));
+
+    classes->setCurrentIndex(2);
+    QCOMPARE(shownPupils(), QString::fromUtf8("Ёлкин Пётр|Борисов Олег").split(u'|'));
+    QVERIFY(child<QLabel>("LblStatus")->text().contains(QStringLiteral("2 из 6")));
+
+    // Dates: the range starts from the records' own span.
+    auto *fromOn = child<QCheckBox>("ChkFrom");
+    auto *from = child<QDateEdit>("DtpFrom");
+    QVERIFY(!from->isEnabled());
+    QCOMPARE(from->date(), QDate(2026, 11, 30));
+    QCOMPARE(child<QDateEdit>("DtpTo")->date(), QDate(2026, 12, 31));
+    fromOn->click();
+    QVERIFY(from->isEnabled());
+    from->setDate(QDate(2026, 12, 16));
+    QCOMPARE(shownPupils(), QStringList{QStringLiteral("Борисов Олег")});
+    QCOMPARE(m_window->selectionText(), QStringLiteral("Класс 10А, с 16.12.2026"));
+
+    child<QPushButton>("CmdReset")->click();
+    QCOMPARE(m_window->shown().rowCount(), 6);
+
+    // Typing into the search narrows at once.
+    auto *search = child<QLineEdit>("TxtSearch");
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("ov"));
+    QCOMPARE(m_window->shown().rowCount(), 0);
+    search->clear();
+
+    // A click on a header sorts by it; a second click turns the order.
+    auto *table = child<QTableView>("TblResults");
+    QHeaderView *header = table->horizontalHeader();
+    const QPoint grades(header->sectionViewportPosition(ResultsModel::Final) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, grades);
+    QCOMPARE(column(m_window->shown(), ResultsModel::Final).join(u' '), QStringLiteral(" 2 2 4 4 5"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, grades);
+    QCOMPARE(column(m_window->shown(), ResultsModel::Final).join(u' '), QStringLiteral("5 4 4 2 2 "));
+}
+
+// Pupils finish while the teacher watches: the table follows the file when a
+// record is added, when the file is replaced by another, and when it is
+// deleted and written anew.
+void TestFrmResults::followsTheFile_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("appended") << 0;
+    QTest::newRow("replaced") << 1;
+    QTest::newRow("deleted and made anew") << 2;
+}
+
+void TestFrmResults::followsTheFile()
+{
+    QFETCH(int, how);
+    const QByteArray added = "31.12.2026\t12:30:00\tНовиков, 7б\tоценки: 4, 4\r\n";
+    for (int round = 0; round < 2; ++round) { // the second round checks the watch was renewed
+        const int before = m_window->model().rowCount();
+        if (how == 0) {
+            writeFile(m_file, added, QIODevice::Append);
+        } else if (how == 1) {
+            const QString other = m_dir.filePath(QStringLiteral("new.tmp"));
+            writeFile(other, fileBytes(m_file) + added);
+            QVERIFY(QFile::remove(m_file));
+            QVERIFY(QFile::rename(other, m_file));
+        } else {
+            const QByteArray bytes = fileBytes(m_file);
+            QVERIFY(QFile::remove(m_file));
+            QTRY_VERIFY(child<QLabel>("LblStatus")->text().contains(QStringLiteral("не найден")));
+            writeFile(m_file, bytes + added);
+        }
+        QTRY_COMPARE(m_window->model().rowCount(), before + 1);
+    }
+    QCOMPARE(m_window->model().classes(), QString::fromUtf8("7Б|10А").split(u'|'));
+}
+
+void TestFrmResults::followsAFileTheSystemDoesNotReport()
+{
+    // On a network share the file system says nothing of other computers'
+    // writes; the window still notices, by looking.
+    m_window->findChild<QFileSystemWatcher *>()->blockSignals(true);
+    writeFile(m_file, "31.12.2026\t12:30:00\tНовиков, 7б\tоценки: 4, 4\r\n", QIODevice::Append);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->model().rowCount(), 7, 6000);
+}
+
+void TestFrmResults::openSeveralFiles()
+{
+    // Files gathered from computers without a shared folder: one table, each
+    // row knowing its file.
+    const QString second = m_dir.filePath(QStringLiteral("computer2.dt"));
+    writeFile(second, "31.12.2026\t10:05:00\tНовиков, 7б\tоценки: 4, 4\r\n");
+    const QString missing = m_dir.filePath(QStringLiteral("missing.dt"));
+    m_dialogs->filesToOpen = {m_file, second, missing};
+    child<QAction>("ActOpen")->trigger();
+
+    QCOMPARE(m_window->files(), (QStringList{m_file, second, missing}));
+    QCOMPARE(m_window->model().rowCount(), 7);
+    auto *table = child<QTableView>("TblResults");
+    QVERIFY(!table->isColumnHidden(ResultsModel::File));
+    const ResultsFilter &shown = m_window->shown();
+    int fromSecond = -1;
+    for (int r = 0; r < shown.rowCount(); ++r)
+        if (shown.index(r, ResultsModel::Pupil).data().toString() == QStringLiteral("Новиков"))
+            fromSecond = r;
+    QVERIFY(fromSecond >= 0);
+    QCOMPARE(shown.index(fromSecond, ResultsModel::File).data().toString(), QStringLiteral("computer2.dt"));
+    QCOMPARE(shown.index(fromSecond, ResultsModel::File).data(ResultsModel::FilePathRole).toString(), second);
+    QCOMPARE(m_dialogs->warnings.size(), 1);
+    QVERIFY(m_dialogs->warnings.front().contains(missing));
+
+    // Cancelling the dialog keeps what is open.
+    m_dialogs->filesToOpen.clear();
+    child<QAction>("ActOpen")->trigger();
+    QCOMPARE(m_window->model().rowCount(), 7);
+}
+
+void TestFrmResults::exportRoundTrip()
+{
+    // A name with a comma, quotes and one that a spreadsheet would run as a formula.
+    writeFile(m_file, "31.12.2026\t13:00:00\tШарль \"Д'Артаньян\", Гасконь, 7б\tоценки: 4, 5\r\n"
+                      "31.12.2026\t13:01:00\t=1+2, 7б\tоценки: 2, 2\r\n",
+              QIODevice::Append);
+    m_window->open({m_file});
+    child<QComboBox>("CboClass")->setCurrentIndex(1); // 7Б
+    m_window->findChild<QTableView *>()->sortByColumn(ResultsModel::Pupil, Qt::AscendingOrder);
+
+    const QByteArray before = fileBytes(m_file);
+    const QDateTime modified = QFileInfo(m_file).lastModified();
+    const QString csv = m_dir.filePath(QStringLiteral("out"));
+    m_dialogs->fileToSave = csv;
+    child<QAction>("ActExport")->trigger();
+    QVERIFY(m_dialogs->warnings.isEmpty());
+
+    const QString json = run(QStringLiteral(PYTHON3), {QStringLiteral(READ_CSV), csv + QStringLiteral(".csv")});
+    QVERIFY(!json.isEmpty());
+    const QJsonArray rows = QJsonDocument::fromJson(json.toUtf8()).array();
+    QStringList lines;
+    for (const QJsonValue &row : rows) {
+        QStringList fields;
+        for (const QJsonValue &field : row.toArray())
+            fields.append(field.toString());
+        lines.append(fields.join(u'|'));
+    }
+    QCOMPARE(lines, QString::fromUtf8(
+                            "Дата|Время|Ученик|Класс|Тема 1|Тема 2|Итог\n"
+                            "2026-12-31|13:01:00|'=1+2|7Б|2|2|2\n"
+                            "2026-12-31|10:00:00|Иванов Сергей|7Б|5|4|4\n"
+                            "2026-12-01|09:00:00|Петрова Анна|7Б|3|2|2\n"
+                            "2026-12-31|13:00:00|Шарль \"Д'Артаньян\", Гасконь|7Б|4|5|4")
+                            .split(u'\n'));
+    QVERIFY(fileBytes(csv + QStringLiteral(".csv")).contains("\r\n"));
+
+    // The results file is only read.
+    QCOMPARE(fileBytes(m_file), before);
+    QCOMPARE(QFileInfo(m_file).lastModified(), modified);
+}
+
+void TestFrmResults::exportNeverWritesAResultsFile()
+{
+    const QByteArray before = fileBytes(m_file);
+    const QString elsewhere = m_dir.filePath(QStringLiteral("other/res.dt"));
+    for (const QString &target : {m_file, elsewhere}) {
+        m_dialogs->warnings.clear();
+        m_dialogs->fileToSave = target;
+        child<QAction>("ActExport")->trigger();
+        QCOMPARE(m_dialogs->warnings.size(), 1);
+        QVERIFY(m_dialogs->warnings.front().contains(QStringLiteral("файл результатов")));
+    }
+    QCOMPARE(fileBytes(m_file), before);
+
+    // A folder that cannot be written to is said, with the file's name.
+    m_dialogs->warnings.clear();
+    m_dialogs->fileToSave = m_dir.filePath(QStringLiteral("no/such/folder/out.csv"));
+    child<QAction>("ActExport")->trigger();
+    QCOMPARE(m_dialogs->warnings.size(), 1);
+    QVERIFY(m_dialogs->warnings.front().contains(QStringLiteral("out.csv")));
+}
+
+// "Печать…" to a PDF printer and "Сохранить в PDF…": the file holds the title,
+// what was chosen, and exactly the rows shown.
+void TestFrmResults::printToPdf_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("print dialog") << QStringLiteral("ActPrint");
+    QTest::newRow("save as PDF") << QStringLiteral("ActPdf");
+}
+
+void TestFrmResults::printToPdf()
+{
+    QFETCH(QString, action);
+    child<QComboBox>("CboClass")->setCurrentIndex(1); // 7Б
+    const QString pdf = m_dir.filePath(QStringLiteral("out.pdf"));
+    m_dialogs->printToPdf = pdf;
+    m_dialogs->fileToSave = pdf;
+    m_window->findChild<QAction *>(action)->trigger();
+    QVERIFY(m_dialogs->warnings.isEmpty());
+    QVERIFY(QFileInfo(pdf).size() > 0);
+
+    const QString text = run(QStringLiteral(PDFTOTEXT), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    for (const char *expected : {"Результаты теста по информатике", "Класс 7Б, все даты", "Ученик", "Итог",
+                                 "Иванов Сергей", "Петрова Анна", "31.12.2026", "01.12.2026"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    for (const char *hidden : {"Ёлкин", "Борисов", "Кузнецов", "обрывок"})
+        QVERIFY2(!text.contains(QString::fromUtf8(hidden)), hidden);
+}
+
+void TestFrmResults::printoutRepeatsTheHeaderOnEveryPage()
+{
+    QByteArray bytes;
+    constexpr int Records = 150;
+    for (int i = 0; i < Records; ++i)
+        bytes += "01.12.2026\t10:00:00\tУченик " + QByteArray::number(1000 + i) + ", 5а\tоценки: 3, 3\r\n";
+    writeFile(m_file, bytes);
+    m_window->open({m_file});
+    const QString pdf = m_dir.filePath(QStringLiteral("long.pdf"));
+    m_dialogs->fileToSave = pdf;
+    child<QAction>("ActPdf")->trigger();
+
+    const QString info = run(QStringLiteral(PDFINFO), {pdf});
+    const int pages = info.section(QStringLiteral("Pages:"), 1).trimmed().section(u'\n', 0, 0).toInt();
+    QVERIFY2(pages >= 3, qPrintable(info));
+    QString all;
+    for (int page = 1; page <= pages; ++page) {
+        const QString n = QString::number(page);
+        const QString text = run(QStringLiteral(PDFTOTEXT), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf,
+                                                             QStringLiteral("-")});
+        QVERIFY2(text.contains(QStringLiteral("Ученик")) && text.contains(QStringLiteral("Итог")), qPrintable(n));
+        all += text;
+    }
+    // Every row once, none lost or doubled at a page break.
+    for (int i = 0; i < Records; ++i)
+        QCOMPARE(all.count(QStringLiteral("Ученик %1").arg(1000 + i)), 1);
+}
+
+void TestFrmResults::opensLargeFileQuickly()
+{
+    // A year of a whole school is about 10,000 records; ten years must open
+    // within a second.
+    constexpr int Records = 100000;
+    QByteArray bytes;
+    bytes.reserve(Records * 64);
+    const QDate first(2026, 1, 1);
+    for (int i = 0; i < Records; ++i) {
+        bytes += first.addDays(i % 365).toString(QStringLiteral("dd.MM.yyyy")).toUtf8();
+        bytes += "\t10:";
+        bytes += QByteArray::number(10 + i % 50);
+        bytes += ":00\tУченик ";
+        bytes += QByteArray::number(i);
+        bytes += ", ";
+        bytes += QByteArray::number(1 + i % 11);
+        bytes += "\xD0\xB0\tоценки: ";
+        bytes += QByteArray::number(2 + i % 4) + ", " + QByteArray::number(2 + (i / 4) % 4) + "\r\n";
+    }
+    writeFile(m_file, bytes);
+
+    QElapsedTimer timer;
+    timer.start();
+    m_window->open({m_file});
+    m_window->repaint();
+    const qint64 ms = timer.elapsed();
+    qInfo("opened %d records in %lld ms", Records, ms);
+    QCOMPARE(m_window->shown().rowCount(), Records);
+    QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
+
+    timer.restart();
+    child<QComboBox>("CboClass")->setCurrentIndex(7);
+    const qint64 filterMs = timer.elapsed();
+    qInfo("filtered to one class in %lld ms", filterMs);
+    QVERIFY2(filterMs < 500, qPrintable(QString::number(filterMs)));
+    QCOMPARE(m_window->shown().rowCount(), Records / 11 + (7 <= Records % 11 ? 1 : 0));
+}
+
+QTEST_MAIN(TestFrmResults)
+#include "tst_frmresults.moc"

@@ -60,26 +60,23 @@ QuestionPage::QuestionPage(int page, QWidget *parent)
     m_group = new QButtonGroup(this);
     m_group->setObjectName(QStringLiteral("OptGroup_%1").arg(page));
     m_group->setExclusive(true);
-    for (int i = 0; i < 4; ++i) {
-        const AnswerOption &a = q.options[i];
+    // Created in the focus order: a new child joins the end of the window's
+    // focus chain, so Tab reaches the options in this order without any
+    // reordering (which Qt 6.4's setTabOrder gets wrong for some orders).
+    for (int index : q.focusOrder) {
+        const AnswerOption &a = q.options[index];
         auto *button = new OptionButton(a.caption, this);
-        button->setObjectName(optionName(page, i));
+        button->setObjectName(optionName(page, index));
         button->setGeometry(a.place.toPixels());
         if (!a.accessibleName.isEmpty())
             button->setAccessibleName(a.accessibleName);
-        m_group->addButton(button, i);
-        m_options[i] = button;
+        m_group->addButton(button, index);
+        m_options[index] = button;
+        m_focusOrder << button;
     }
     if (q.initialSelection >= 0)
         m_options[q.initialSelection]->setChecked(true);
-
-    m_focusOrder = {m_options.begin(), m_options.end()};
-    std::sort(m_focusOrder.begin(), m_focusOrder.end(), [&q, this](OptionButton *a, OptionButton *b) {
-        return q.options[m_group->id(a)].focusOrder < q.options[m_group->id(b)].focusOrder;
-    });
     OptionButton::setArrowOrder(m_focusOrder);
-    for (qsizetype i = 1; i < m_focusOrder.size(); ++i)
-        setTabOrder(m_focusOrder[i - 1], m_focusOrder[i]);
 
     // Created after the question text so that it lies above the label's
     // empty lower part where the two overlap (questions 14 and 15).

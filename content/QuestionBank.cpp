@@ -7,8 +7,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // One row per question: what the page shows and where, in twips relative to
-// the page. Options are listed top to bottom; `focus` is the order in which
-// the arrow keys visit them.
+// the page. Options are listed top to bottom; `focus` lists their positions,
+// counted from 1 at the top, in the order the keyboard visits them.
 struct Row {
     Topic topic;
     QString text;
@@ -148,7 +148,7 @@ std::array<Question, QuestionBank::Count> build()
             option.caption = row.captions[i];
             option.correct = i == row.correct;
             option.place = {row.optionX, row.tops[i], row.widths[i], row.heights[i]};
-            option.focusOrder = row.focus[i];
+            q.focusOrder[i] = row.focus[i] - 1;
             if (row.illustration == Illustration::Blocks)
                 option.accessibleName = blockNames()[i];
         }

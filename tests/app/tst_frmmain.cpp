@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 #include "FrmMain.h"
 #include "ModalSeam.h"
+#include "QuestionBank.h"
 #include "ResultsLog.h"
 #include "Translations.h"
 
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -298,6 +301,27 @@ private slots:
         QCOMPARE(child("CmdResult")->nextInFocusChain(), child("CmdClose"));
         QCOMPARE(child("CmdNext")->nextInFocusChain(), child("CmdEndTest"));
         QCOMPARE(child("CmdEndTest")->nextInFocusChain(), child("CmdBack"));
+    }
+
+    // Tab from the navigation bar enters each page at the first option of its
+    // focus order.
+    void tabEntersThePageInFocusOrder()
+    {
+        beginAs(QStringLiteral("Зайцев, 7а"));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        for (int page = 0; page < QuestionBank::Count; ++page) {
+            auto *frame = child(QStringLiteral("FraVopros_%1").arg(page).toLatin1().constData());
+            QList<QRadioButton *> options = frame->findChildren<QRadioButton *>();
+            std::sort(options.begin(), options.end(),
+                      [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+            child("CmdEndTest")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == child("CmdBack"))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), options[QuestionBank::question(page).focusOrder[0]]);
+            click("CmdNext");
+        }
     }
 
     void registrationCancelled_data()

@@ -1,5 +1,6 @@
 #include "FrmItogi.h"
 
+#include "CommandButton.h"
 #include "Fonts.h"
 #include "ResultsLog.h"
 #include "Twips.h"
@@ -48,13 +49,11 @@ FrmItogi::FrmItogi(const QString &text, QWidget *parent)
     // CR LF and LF both end one line here.
     TxtBox->setPlainText(text);
 
-    CmdExit = new QPushButton(exitText(), this);
+    CmdExit = new CommandButton(exitText(), this);
     CmdExit->setObjectName(QStringLiteral("CmdExit"));
     CmdExit->setGeometry(Twips::rect(3120, 5160, 1815, 375));
     CmdExit->setFont(Fonts::sans(9.75));
     // Not the default button: Enter in the text closes nothing.
-    CmdExit->setAutoDefault(false);
-    CmdExit->setDefault(false);
     connect(CmdExit, &QPushButton::clicked, this, &FrmItogi::CmdExit_Click);
 
     setTabOrder(TxtBox, CmdExit);

@@ -1,5 +1,6 @@
 #include "FrmMain.h"
 
+#include "CommandButton.h"
 #include "Fonts.h"
 #include "Frames.h"
 #include "FrmItogi.h"
@@ -61,13 +62,10 @@ QLabel *makeLabel(QWidget *parent, const LabelDesign &d)
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption,
                         Twips::Rect place)
 {
-    auto *button = new QPushButton(caption, parent);
+    auto *button = new CommandButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(place.toPixels());
     button->setFont(Fonts::sans(9.75));
-    // No button is a default (Enter) or cancel (Esc) button.
-    button->setAutoDefault(false);
-    button->setDefault(false);
     return button;
 }
 
@@ -113,6 +111,15 @@ FrmMain::FrmMain(const Clock *clock, QWidget *parent)
 }
 
 FrmMain::~FrmMain() = default;
+
+void FrmMain::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Show the focus ring at once, not only after the first Tab: a pupil who
+    // starts with the keyboard sees where it is. (Showing the window resets
+    // the flag, so it is set here.)
+    setAttribute(Qt::WA_KeyboardFocusChange);
+}
 
 void FrmMain::buildTitlePage()
 {

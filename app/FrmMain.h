@@ -40,6 +40,9 @@ public slots:
     void Image1_DblClick();
     void Timer1_Timer();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     // TestWindow
     void setTitleVisible(bool visible) override;

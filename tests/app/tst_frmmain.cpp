@@ -324,6 +324,52 @@ private slots:
         }
     }
 
+    // Enter and Return press the focused button, as Space does; on an option
+    // they press nothing.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers();
+        QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        const auto press = [&](const char *name) {
+            child(name)->setFocus();
+            QTest::keyClick(child(name), key, modifiers);
+        };
+
+        answerRegistration(QStringLiteral("Соколов, 7б"));
+        press("CmdBegin");
+        QCOMPARE(m_window->run().state(), RunState::Running);
+        press("CmdNext");
+        QVERIFY(pageVisible(1));
+        child("Opt1_3")->setFocus(); // an option of question 2
+        QTest::keyClick(child("Opt1_3"), key, modifiers);
+        QVERIFY(pageVisible(1));
+        QVERIFY(!QApplication::activeModalWidget());
+        press("CmdBack");
+        QVERIFY(pageVisible(0));
+    }
+
+    // The focus ring of "Начать тест" shows from the start, before any Tab.
+    void focusRingShowsFromTheStart()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QWidget *begin = child("CmdBegin");
+        QTRY_COMPARE(QApplication::focusWidget(), begin);
+        const QImage focused = begin->grab().toImage();
+        child("CmdResult")->setFocus(Qt::MouseFocusReason);
+        const QImage unfocused = begin->grab().toImage();
+        QVERIFY(focused != unfocused);
+    }
+
     void registrationCancelled_data()
     {
         QTest::addColumn<QString>("answer");

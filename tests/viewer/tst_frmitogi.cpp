@@ -186,13 +186,10 @@ void TestFrmItogi::focusAndKeys()
     QVERIFY(viewer->isVisible());
     QCOMPARE(text->toPlainText(), QStringLiteral("a\nb\n"));
 
-    // Focus order: the text, then "Ok".
+    // Focus order: the text, then "Ok", which Enter presses.
     QTest::keyClick(text, Qt::Key_Tab);
     QTRY_COMPARE(QApplication::focusWidget(), cmdExit(viewer));
     QTest::keyClick(cmdExit(viewer), Qt::Key_Return);
-    QVERIFY(viewer->isVisible());
-
-    QTest::keyClick(cmdExit(viewer), Qt::Key_Escape);
     QVERIFY(!viewer->isVisible());
     QTRY_VERIFY(viewer.isNull());
 }

@@ -37,6 +37,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     int m_page;
@@ -45,4 +47,5 @@ private:
     std::array<OptionButton *, 4> m_options{};
     QList<OptionButton *> m_focusOrder;
     SvgPicture *m_picture = nullptr;
+    int m_pressedBlock = -1; // the drawn block a press began on
 };

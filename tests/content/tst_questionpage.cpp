@@ -40,6 +40,8 @@ private slots:
     void layoutDoesNotOverlap();
     void pictures_data();
     void pictures();
+    void clickOnBlockSelects_data();
+    void clickOnBlockSelects();
     void blocksDrawn_data();
     void blocksDrawn();
 
@@ -355,6 +357,43 @@ void TestQuestionPage::pictures()
         if (other != m_pages[page])
             QVERIFY(!other->findChild<SvgPicture *>(name));
     }
+}
+
+void TestQuestionPage::clickOnBlockSelects_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QPoint>("pos");   // page pixels
+    QTest::addColumn<int>("selected"); // -1: nothing
+
+    // Block centres, 15 twips to a pixel.
+    QTest::newRow("Q9 rectangle") << 8 << QPoint(176, 136) << 0;
+    QTest::newRow("Q9 parallelogram") << 8 << QPoint(176, 300) << 2;
+    QTest::newRow("Q10 rhombus") << 9 << QPoint(176, 384) << 3;
+    QTest::newRow("Q11 oval") << 10 << QPoint(176, 224) << 1;
+    QTest::newRow("Q11 on the outline") << 10 << QPoint(224, 136) << 0;
+    QTest::newRow("Q10 beside the rhombus") << 9 << QPoint(135, 360) << -1;
+    QTest::newRow("Q9 right of the blocks") << 8 << QPoint(300, 136) << -1;
+}
+
+// A click on a drawn block selects the option beside it, as a click on a
+// caption does, and gives it the focus.
+void TestQuestionPage::clickOnBlockSelects()
+{
+    QFETCH(int, page);
+    QFETCH(QPoint, pos);
+    QFETCH(int, selected);
+
+    QuestionPage *frame = m_pages[page];
+    for (QuestionPage *other : std::as_const(m_pages))
+        other->setVisible(other == frame);
+    QCOMPARE(frame->childAt(pos), nullptr); // the click lands on the page itself
+    IntList expected = selections();
+    QTest::mouseClick(frame, Qt::LeftButton, {}, pos);
+    if (selected >= 0) {
+        expected[page] = selected;
+        QCOMPARE(m_window->focusWidget(), frame->option(selected));
+    }
+    QCOMPARE(selections(), expected);
 }
 
 void TestQuestionPage::blocksDrawn_data()

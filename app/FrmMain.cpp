@@ -1,6 +1,7 @@
 #include "FrmMain.h"
 
 #include "CommandButton.h"
+#include "FittedLabel.h"
 #include "Fonts.h"
 #include "Frames.h"
 #include "FrmItogi.h"
@@ -31,18 +32,20 @@ const QColor Red(255, 0, 0);
 struct LabelDesign {
     const char *name;
     Twips::Rect place;
-    QString text;
-    qreal points;
-    bool bold;
-    Qt::Alignment alignment; // horizontal; labels put their text at the top
-    QColor color;            // invalid: the system's button text colour
-    bool border;
-    bool wraps;
+    QString text = {};
+    qreal points = 12;
+    bool bold = false;
+    Qt::Alignment alignment = Qt::AlignLeft; // horizontal; labels put their text at the top
+    QColor color = {};                       // invalid: the system's button text colour
+    bool border = false;
+    bool wraps = false;  // broken into lines by QLabel
+    bool fitted = false; // broken into lines by FittedLabel
+    QLabel **target = nullptr; // where the window keeps the label, if it writes it
 };
 
 QLabel *makeLabel(QWidget *parent, const LabelDesign &d)
 {
-    auto *label = new QLabel(d.text, parent);
+    QLabel *label = d.fitted ? new FittedLabel(d.text, parent) : new QLabel(d.text, parent);
     label->setObjectName(QString::fromLatin1(d.name));
     label->setGeometry(d.place.toPixels());
     label->setFont(Fonts::sans(d.points, d.bold));
@@ -56,6 +59,8 @@ QLabel *makeLabel(QWidget *parent, const LabelDesign &d)
         p.setColor(QPalette::WindowText, d.color);
         label->setPalette(p);
     }
+    if (d.target)
+        *d.target = label;
     return label;
 }
 
@@ -132,15 +137,16 @@ void FrmMain::buildTitlePage()
     connect(m_image1, &SvgPicture::doubleClicked, this, &FrmMain::Image1_DblClick);
 
     const LabelDesign labels[] = {
-        {"Label1", {5760, 960, 3375, 375}, QStringLiteral("Предмет: Информатика"),
-         12, true, Qt::AlignLeft, Blue, false, false},
-        {"Label2", {5760, 2160, 3735, 1575},
-         QStringLiteral("Тест по темам:         \"Алгоритм и его свойства\", \"Блок-схемы алгоритмов\""),
-         12, true, Qt::AlignLeft, Green, false, true},
-        {"Label3", {1440, 5400, 7695, 855},
-         QStringLiteral("Вы должны ответить на 15 вопросов за 10 минут. Вам дается только одна "
-                        "попытка. Результаты фиксируются в памяти компьютера. Будьте внимательны!"),
-         9.75, true, Qt::AlignHCenter, QColor(), false, true},
+        {.name = "Label1", .place = {5760, 960, 3375, 375}, .text = QStringLiteral("Предмет: Информатика"),
+         .bold = true, .color = Blue},
+        // The blanks push the first topic onto a line of its own.
+        {.name = "Label2", .place = {5760, 2160, 3735, 1575},
+         .text = QStringLiteral("Тест по темам:         \"Алгоритм и его свойства\", \"Блок-схемы алгоритмов\""),
+         .bold = true, .color = Green, .fitted = true},
+        {.name = "Label3", .place = {1440, 5400, 7695, 855},
+         .text = QStringLiteral("Вы должны ответить на 15 вопросов за 10 минут. Вам дается только одна "
+                                "попытка. Результаты фиксируются в памяти компьютера. Будьте внимательны!"),
+         .points = 9.75, .bold = true, .alignment = Qt::AlignHCenter, .wraps = true},
     };
     for (const LabelDesign &d : labels)
         makeLabel(m_fraTitul, d);
@@ -158,29 +164,36 @@ void FrmMain::buildResultPage()
     m_resultPage = makeFrame(this, "FraVopros_15", QStringLiteral("Результат"), {120, 120, 10095, 7095});
     m_resultPage->hide();
 
-    const auto C = Qt::AlignHCenter;
-    const auto L = Qt::AlignLeft;
+    const auto Centre = Qt::AlignHCenter;
     const LabelDesign labels[] = {
-        {"LblName", {600, 360, 8655, 495}, {}, 12, true, C, DarkBlue, false, false},
-        {"Label16_0", {480, 1080, 4335, 495}, QStringLiteral("Тема"), 12, true, C, {}, true, false},
-        {"Label16_1", {4800, 1080, 2295, 495}, QStringLiteral("Баллы"), 12, true, C, {}, true, false},
-        {"Label16_2", {7080, 1080, 2295, 495}, QStringLiteral("Оценка"), 12, true, C, {}, true, false},
-        {"Label16_3", {480, 1560, 4335, 495}, QuestionBank::topicRowTitle(Topic::Algorithm), 12, false, L, {}, true, false},
-        {"LblBall1", {4800, 1560, 2295, 495}, {}, 12, false, C, {}, true, false},
-        {"LblOcenka1", {7080, 1560, 2295, 495}, {}, 12, false, C, {}, true, false},
-        {"Label16_4", {480, 2040, 4335, 495}, QuestionBank::topicRowTitle(Topic::Flowchart), 12, false, L, {}, true, false},
-        {"LblBall2", {4800, 2040, 2295, 495}, {}, 12, false, C, {}, true, false},
-        {"LblOcenka2", {7080, 2040, 2295, 495}, {}, 12, false, C, {}, true, false},
-        {"LblComment", {480, 3120, 8895, 975}, {}, 12, true, C, Green, false, true},
-        {"Label15", {2880, 4920, 4455, 375}, QStringLiteral("Сообщите результат учителю!"), 12, true, C, Red, false, false},
+        // A long name wraps, and is elided only where two lines do not hold it.
+        {.name = "LblName", .place = {600, 360, 8655, 495}, .bold = true, .alignment = Centre,
+         .color = DarkBlue, .fitted = true, .target = &m_lblName},
+        {.name = "Label16_0", .place = {480, 1080, 4335, 495}, .text = QStringLiteral("Тема"),
+         .bold = true, .alignment = Centre, .border = true},
+        {.name = "Label16_1", .place = {4800, 1080, 2295, 495}, .text = QStringLiteral("Баллы"),
+         .bold = true, .alignment = Centre, .border = true},
+        {.name = "Label16_2", .place = {7080, 1080, 2295, 495}, .text = QStringLiteral("Оценка"),
+         .bold = true, .alignment = Centre, .border = true},
+        {.name = "Label16_3", .place = {480, 1560, 4335, 495},
+         .text = QuestionBank::topicRowTitle(Topic::Algorithm), .border = true},
+        {.name = "LblBall1", .place = {4800, 1560, 2295, 495}, .alignment = Centre, .border = true,
+         .target = &m_lblBall1},
+        {.name = "LblOcenka1", .place = {7080, 1560, 2295, 495}, .alignment = Centre, .border = true,
+         .target = &m_lblOcenka1},
+        {.name = "Label16_4", .place = {480, 2040, 4335, 495},
+         .text = QuestionBank::topicRowTitle(Topic::Flowchart), .border = true},
+        {.name = "LblBall2", .place = {4800, 2040, 2295, 495}, .alignment = Centre, .border = true,
+         .target = &m_lblBall2},
+        {.name = "LblOcenka2", .place = {7080, 2040, 2295, 495}, .alignment = Centre, .border = true,
+         .target = &m_lblOcenka2},
+        {.name = "LblComment", .place = {480, 3120, 8895, 975}, .bold = true, .alignment = Centre,
+         .color = Green, .wraps = true, .target = &m_lblComment},
+        {.name = "Label15", .place = {2880, 4920, 4455, 375}, .text = QStringLiteral("Сообщите результат учителю!"),
+         .bold = true, .alignment = Centre, .color = Red},
     };
-    QLabel **written[] = {&m_lblName, nullptr, nullptr, nullptr, nullptr, &m_lblBall1, &m_lblOcenka1,
-                          nullptr, &m_lblBall2, &m_lblOcenka2, &m_lblComment, nullptr};
-    for (size_t i = 0; i < std::size(labels); ++i) {
-        QLabel *label = makeLabel(m_resultPage, labels[i]);
-        if (written[i])
-            *written[i] = label;
-    }
+    for (const LabelDesign &d : labels)
+        makeLabel(m_resultPage, d);
 
     m_cmdClose1 = makeButton(m_resultPage, "CmdClose1", QStringLiteral("Выйти"), {4200, 6240, 1815, 375});
     connect(m_cmdClose1, &QPushButton::clicked, this, &FrmMain::CmdClose1_Click);

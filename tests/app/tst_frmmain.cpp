@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "FittedLabel.h"
 #include "FrmMain.h"
 #include "ModalSeam.h"
 #include "QuestionBank.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -239,6 +241,10 @@ private slots:
         child<QLabel>("LblTime")->setText(QStringLiteral("Осталось: 10 мин"));
         child<QLabel>("LblBall2")->setText(QStringLiteral("8 из 8"));
         for (QLabel *label : m_window->findChildren<QLabel *>()) {
+            if (auto *fitted = qobject_cast<FittedLabel *>(label)) {
+                QVERIFY2(!fitted->isElided(), qPrintable(label->objectName()));
+                continue;
+            }
             if (label->text().isEmpty() || label->parentWidget()->objectName().startsWith(QLatin1String("FraVopros_"))
                         && label->parentWidget()->objectName() != QLatin1String("FraVopros_15"))
                 continue;
@@ -254,6 +260,72 @@ private slots:
             QVERIFY2(needed <= b->width(), qPrintable(b->objectName()));
             QVERIFY2(b->fontMetrics().height() + 4 <= b->height(), qPrintable(b->objectName()));
         }
+    }
+
+    // The title's topic line reads as the design's face breaks it, in the same
+    // text, box and size.
+    void titleLines()
+    {
+        auto *label = child<FittedLabel>("Label2");
+        QCOMPARE(label->lines(), (QStringList{QStringLiteral("Тест по темам:"),
+                                              QStringLiteral("\"Алгоритм и его свойства\","),
+                                              QStringLiteral("\"Блок-схемы алгоритмов\"")}));
+        QCOMPARE(label->font().pixelSize(), 16);
+        QVERIFY(!label->isElided());
+        // And that is what is painted: three rows of green text.
+        const QImage image = label->grab().toImage();
+        int rows = 0;
+        bool inRow = false;
+        for (int y = 0; y < image.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < image.width() && !ink; ++x)
+                ink = qGreen(image.pixel(x, y)) > 2 * qRed(image.pixel(x, y)) + 40;
+            rows += ink && !inRow;
+            inRow = ink;
+        }
+        QCOMPARE(rows, 3);
+    }
+
+    // A long name on the result page wraps within LblName's box; only one
+    // that two lines cannot hold is elided, and its tool tip is the whole name.
+    void longNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("lineCount");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("short") << QStringLiteral("Иванов Сергей, 7б, Ваш результат:") << 1 << false;
+        QTest::newRow("two lines")
+                << QStringLiteral("Кузнецова-Оболенская Александра Викторовна, 7б, школа № 1234, Ваш результат:")
+                << 2 << false;
+        QTest::newRow("beyond two lines")
+                << QStringLiteral("Кузнецова-Оболенская Александра Викторовна ").repeated(3)
+                           + QStringLiteral("7б, Ваш результат:")
+                << 2 << true;
+    }
+    void longNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, lineCount);
+        QFETCH(bool, elided);
+        auto *label = child<FittedLabel>("LblName");
+        label->setText(name);
+        QCOMPARE(label->text(), name);
+        QCOMPARE(label->isElided(), elided);
+        const QStringList shown = label->lines();
+        QCOMPARE(shown.size(), lineCount);
+        if (!elided) {
+            QCOMPARE(shown.join(QLatin1Char(' ')), name);
+        } else {
+            QVERIFY(shown.last().endsWith(QChar(0x2026)));
+            QVERIFY(name.startsWith(shown.first()));
+        }
+        for (const QString &line : shown)
+            QVERIFY(label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width());
+
+        QHelpEvent help(QEvent::ToolTip, label->rect().center(), label->mapToGlobal(label->rect().center()));
+        QApplication::sendEvent(label, &help);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), elided ? name : QString());
+        QToolTip::hideText();
     }
 
     // The title picture comes ready-drawn at its box's size, and looks the

@@ -3,12 +3,14 @@
 #include "CommandButton.h"
 #include "Fonts.h"
 #include "ResultsLog.h"
+#include "ScreenPlacement.h"
 #include "Twips.h"
 
 #include <QIcon>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTextOption>
 
 namespace {
@@ -58,6 +60,13 @@ FrmItogi::FrmItogi(const QString &text, QWidget *parent)
 
     setTabOrder(TxtBox, CmdExit);
     TxtBox->setFocus();
+}
+
+void FrmItogi::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        ScreenPlacement::place(this, Twips::point(5310, 5085));
 }
 
 void FrmItogi::CmdExit_Click()

@@ -25,6 +25,9 @@ public:
     // read, `warn` gets the message and no viewer opens.
     static void showResults(QWidget *parent, const ResultsLog &log, const Warn &warn);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void CmdExit_Click();
 

@@ -8,6 +8,7 @@
 #include "OptionButton.h"
 #include "QuestionBank.h"
 #include "QuestionPage.h"
+#include "ScreenPlacement.h"
 #include "SvgPicture.h"
 #include "Twips.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace {
@@ -120,6 +122,8 @@ FrmMain::~FrmMain() = default;
 void FrmMain::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!event->spontaneous())
+        ScreenPlacement::place(this, Twips::point(3795, 2760));
     // Show the focus ring at once, not only after the first Tab: a pupil who
     // starts with the keyboard sees where it is. (Showing the window resets
     // the flag, so it is set here.)

@@ -3,6 +3,8 @@
 #include "FrmMain.h"
 #include "ModalSeam.h"
 #include "QuestionBank.h"
+#include "ScreenPlacement.h"
+#include "TestScreens.h"
 #include "ResultsLog.h"
 #include "Translations.h"
 
@@ -20,6 +22,7 @@
 #include <QSvgRenderer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -133,6 +136,68 @@ private slots:
         QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
         QVERIFY(!m_window->windowIcon().isNull());
         QVERIFY(!m_window->windowIcon().pixmap(32, 32).isNull());
+    }
+
+    // The window opens at its designed place where it fits in the screen's
+    // free area, moved just enough where it does not, centred where it cannot.
+    void keptOnScreen_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::newRow("main") << TestScreens::Main;
+        QTest::newRow("classroom, 44 px panel") << TestScreens::Classroom;
+        QTest::newRow("too small") << TestScreens::Tiny;
+    }
+    void keptOnScreen()
+    {
+        QFETCH(QRect, screen);
+        delete m_window;
+        m_window = new FrmMain(&m_clock);
+        for (QScreen *s : QGuiApplication::screens()) {
+            if (s->geometry() == screen) {
+                m_window->setScreen(s);
+                m_window->move(screen.topLeft()); // anywhere on it: the window finds its place
+            }
+        }
+        QCOMPARE(m_window->screen()->availableGeometry(), screen);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        const QRect frame = m_window->frameGeometry();
+        const QPoint designed = screen.topLeft() + QPoint(253, 184);
+        if (screen == TestScreens::Main) {
+            QCOMPARE(m_window->geometry().topLeft(), designed);
+        } else if (screen == TestScreens::Classroom) {
+            QCOMPARE(m_window->geometry().x(), designed.x()); // only as far as needed
+            QCOMPARE(frame.bottom(), screen.bottom());
+        } else {
+            // Centred; the platform may nudge a frame that starts above the
+            // screen by its border's width.
+            QVERIFY2((frame.center() - screen.center()).manhattanLength() <= 4,
+                     qPrintable(QStringLiteral("%1, %2").arg(frame.center().x()).arg(frame.center().y())));
+        }
+        if (frame.width() <= screen.width() && frame.height() <= screen.height())
+            QVERIFY(screen.contains(frame));
+        QCOMPARE(m_window->size(), QSize(690, 555)); // placed, never resized
+    }
+
+    void fitOnScreen_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("placed");
+        const QRect panelLeft(60, 0, 1306, 768);
+        QTest::newRow("fits") << QRect(253, 160, 692, 580) << QRect(0, 0, 1366, 768) << QPoint(253, 160);
+        QTest::newRow("panel on the left") << QRect(20, 160, 692, 580) << panelLeft << QPoint(60, 160);
+        QTest::newRow("off the right and bottom") << QRect(900, 400, 692, 580) << QRect(0, 0, 1366, 768)
+                                                  << QPoint(674, 188);
+        QTest::newRow("too wide and too high") << QRect(253, 160, 692, 580) << QRect(0, 0, 640, 480)
+                                               << QPoint(-26, -50);
+    }
+    void fitOnScreen()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, available);
+        QFETCH(QPoint, placed);
+        QCOMPARE(ScreenPlacement::fit(frame, available), QRect(placed, frame.size()));
     }
 
     void geometry_data()
@@ -655,5 +720,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmMain)
+TEST_SCREENS_MAIN(TstFrmMain)
 #include "tst_frmmain.moc"

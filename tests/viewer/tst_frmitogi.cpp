@@ -1,5 +1,6 @@
 #include "FrmItogi.h"
 #include "ResultsLog.h"
+#include "TestScreens.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,8 @@ private slots:
     void cleanup();
 
     void looks();
+    void keptOnScreen_data();
+    void keptOnScreen();
     void textBoxSettings();
     void focusAndKeys();
     void readOnlyButSelectable();
@@ -155,6 +159,37 @@ void TestFrmItogi::looks()
         QCOMPARE(w->font().pixelSize(), 13);
         QVERIFY(!w->font().bold());
     }
+}
+
+void TestFrmItogi::keptOnScreen_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::newRow("main") << TestScreens::Main;
+    QTest::newRow("too small") << TestScreens::Tiny;
+}
+
+// At its designed place where it fits; else moved onto the screen, and
+// centred along the side that cannot hold it.
+void TestFrmItogi::keptOnScreen()
+{
+    QFETCH(QRect, screen);
+    FrmItogi viewer(QString(), m_main.get());
+    for (QScreen *s : QGuiApplication::screens()) {
+        if (s->geometry() == screen) {
+            viewer.setScreen(s);
+            viewer.move(screen.topLeft());
+        }
+    }
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    const QRect frame = viewer.frameGeometry();
+    if (screen == TestScreens::Main) {
+        QCOMPARE(viewer.geometry(), QRect(354, 339, 539, 380));
+    } else {
+        QCOMPARE(frame.right(), screen.right()); // moved left just enough
+        QVERIFY(qAbs(frame.center().y() - screen.center().y()) <= 2);
+    }
+    QCOMPARE(viewer.size(), QSize(539, 380));
 }
 
 void TestFrmItogi::textBoxSettings()
@@ -425,5 +460,5 @@ void TestFrmItogi::largeFileOpens()
     QVERIFY(last.contains(QStringLiteral("Ученик номер %1, 7б").arg(Records - 1)));
 }
 
-QTEST_MAIN(TestFrmItogi)
+TEST_SCREENS_MAIN(TestFrmItogi)
 #include "tst_frmitogi.moc"

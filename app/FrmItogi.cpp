@@ -6,18 +6,69 @@
 #include "ScreenPlacement.h"
 #include "Twips.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QShowEvent>
+#include <QTextDocument>
 #include <QTextOption>
+
+#include <array>
 
 namespace {
 
 QString captionText() { return QStringLiteral("Результаты"); }
 QString exitText() { return QStringLiteral("Ok"); }
 QString iconPath() { return QStringLiteral(":/assets/itogi.svg"); }
+
+// Each record is a date, a time, a name and the grades, separated by tabs.
+// Stops just past the widest date, time and name line the fields up as
+// columns. Where the box cannot hold the widest name beside the grades, the
+// name column ends where the grades still fit; only longer names push their
+// grades on.
+// Widths are summed from the characters' advances, which leaves out kerning
+// and so errs on the wide side; measuring every field of years of records as
+// a whole would take a second.
+QList<qreal> columnStops(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QHash<char16_t, int> advances;
+    const auto widthOf = [&](QStringView value) {
+        int sum = 0;
+        for (const QChar c : value) {
+            auto known = advances.constFind(c.unicode());
+            if (known == advances.cend())
+                known = advances.insert(c.unicode(), metrics.horizontalAdvance(c));
+            sum += *known;
+        }
+        return sum;
+    };
+    std::array<int, 4> widest{};
+    for (const QStringView line : QStringView(text).tokenize(u'\n')) {
+        int field = 0;
+        for (const QStringView value : line.tokenize(u'\t')) {
+            if (field >= int(widest.size()))
+                break;
+            widest[field] = qMax(widest[field], widthOf(value));
+            ++field;
+        }
+    }
+    if (widest[1] == 0) // no tabs at all: nothing to line up
+        return {};
+    const int gap = metrics.horizontalAdvance(QStringLiteral("  "));
+    QList<qreal> stops;
+    int x = 0;
+    for (int field = 0; field < 3; ++field) {
+        x += widest[field] + gap;
+        stops << x;
+    }
+    const qreal lastFits = width - widest[3];
+    if (stops[2] > lastFits)
+        stops[2] = qMax(stops[1] + gap, lastFits);
+    return stops;
+}
 
 } // namespace
 
@@ -48,6 +99,14 @@ FrmItogi::FrmItogi(const QString &text, QWidget *parent)
     TxtBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TxtBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     TxtBox->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextOption columns = TxtBox->document()->defaultTextOption();
+    // The width the lines get, beside the scroll bar that is always there; the
+    // viewport itself is sized only once the box is shown.
+    const int room = TxtBox->contentsRect().width()
+                     - TxtBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TxtBox)
+                     - 2 * int(TxtBox->document()->documentMargin()) - TxtBox->cursorWidth();
+    columns.setTabArray(columnStops(text, TxtBox->fontMetrics(), room));
+    TxtBox->document()->setDefaultTextOption(columns);
     // CR LF and LF both end one line here.
     TxtBox->setPlainText(text);
 

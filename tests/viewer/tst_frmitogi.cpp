@@ -38,6 +38,8 @@ private slots:
     void lines_data();
     void lines();
     void longLinesWrapAndScroll();
+    void columnsLineUp_data();
+    void columnsLineUp();
 
     void openShowsTheFile_data();
     void openShowsTheFile();
@@ -323,6 +325,53 @@ void TestFrmItogi::longLinesWrapAndScroll()
             QVERIFY(block.layout()->lineAt(l).naturalTextWidth() <= width);
     }
     QCOMPARE(text->horizontalScrollBar()->maximum(), 0);
+}
+
+void TestFrmItogi::columnsLineUp_data()
+{
+    QTest::addColumn<QString>("fileText");
+    QTest::addColumn<int>("aligned"); // lines whose four fields must line up
+
+    const QString records = QStringLiteral("07.03.2024\t9:01:02\tЛи, 6а\tоценки: 5, 4\r\n"
+                                           "17.12.2024\t10:15:30\tПетрова Анна Сергеевна, 7б\tоценки: 3, 2\r\n"
+                                           "01.09.2025\t11:05:00\tИванов, 11в\tоценки: 4, 4\r\n");
+    QTest::newRow("names of different lengths") << records << 3;
+    QTest::newRow("one name wider than the box")
+            << records + QStringLiteral("01.09.2025\t11:06:00\t") + QStringLiteral("Оболенская ").repeated(8)
+                       + QStringLiteral("\tоценки: 2, 2\r\n")
+            << 3;
+}
+
+// Tab stops from the widest date, time and name line the fields up as
+// columns, within the box; the text itself is unchanged.
+void TestFrmItogi::columnsLineUp()
+{
+    QFETCH(QString, fileText);
+    QFETCH(int, aligned);
+
+    FrmItogi viewer(fileText, m_main.get());
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QPlainTextEdit *text = txtBox(&viewer);
+    QCOMPARE(text->toPlainText(), QString(fileText).remove(u'\r'));
+
+    QList<int> starts[4]; // x of each field, line by line
+    for (int number = 0; number < aligned; ++number) {
+        const QTextBlock block = text->document()->findBlockByNumber(number);
+        QVERIFY(block.layout() && block.layout()->lineCount() == 1);
+        int position = 0;
+        for (int field = 0; field < 4; ++field) {
+            starts[field] << qRound(block.layout()->lineAt(0).cursorToX(position));
+            position = int(block.text().indexOf(u'\t', position)) + 1;
+        }
+    }
+    for (int field = 1; field < 4; ++field) {
+        QCOMPARE(starts[field], QList<int>(aligned, starts[field].first()));
+        QVERIFY(starts[field].first() > starts[field - 1].first());
+    }
+    // The grades column starts inside the box, with room for the grades.
+    QVERIFY(starts[3].first() + text->fontMetrics().horizontalAdvance(QStringLiteral("оценки: 5, 4"))
+            <= text->viewport()->width());
 }
 
 void TestFrmItogi::openShowsTheFile_data()

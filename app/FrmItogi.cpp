@@ -23,6 +23,7 @@ namespace {
 QString captionText() { return QStringLiteral("Результаты"); }
 QString exitText() { return QStringLiteral("Ok"); }
 QString iconPath() { return QStringLiteral(":/assets/itogi.svg"); }
+QString textBoxName() { return QStringLiteral("Результаты тестов"); }
 
 // Each record is a date, a time, a name and the grades, separated by tabs.
 // Stops just past the widest date, time and name line the fields up as
@@ -89,6 +90,7 @@ FrmItogi::FrmItogi(const QString &text, QWidget *parent)
     // Made for long plain text: years of results open at once.
     TxtBox = new QPlainTextEdit(this);
     TxtBox->setObjectName(QStringLiteral("TxtBox"));
+    TxtBox->setAccessibleName(textBoxName());
     TxtBox->setGeometry(Twips::rect(120, 120, 7815, 4575));
     TxtBox->setFont(Fonts::sans(9.75));
     TxtBox->setReadOnly(true);

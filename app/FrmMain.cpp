@@ -12,6 +12,7 @@
 #include "SvgPicture.h"
 #include "Twips.h"
 
+#include <QAccessibleWidget>
 #include <QGroupBox>
 #include <QIcon>
 #include <QInputDialog>
@@ -86,6 +87,14 @@ QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption, 
     return frame;
 }
 
+// To a screen reader the main window is a window (a frame), not a filler.
+QAccessibleInterface *windowAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("FrmMain") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 FrmMain::FrmMain(const Clock *clock, QWidget *parent)
@@ -94,6 +103,8 @@ FrmMain::FrmMain(const Clock *clock, QWidget *parent)
                       | Qt::MSWindowsFixedSizeDialogHint),
       m_run(*this, clock ? *clock : m_systemClock, m_log)
 {
+    static const bool installed = (QAccessible::installFactory(windowAccessible), true);
+    Q_UNUSED(installed);
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(WindowTitle);
     setWindowIcon(QIcon(QStringLiteral(":/assets/infotest.svg")));
@@ -138,6 +149,10 @@ void FrmMain::buildTitlePage()
     m_image1 = new SvgPicture(QStringLiteral(":/assets/image1.svg"), m_fraTitul);
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setGeometry(Twips::rect(600, 480, 4800, 4575));
+    m_image1->setAccessibleName(QStringLiteral("Портрет учёного"));
+    m_image1->setAccessibleDescription(
+            QStringLiteral("Пожилой бородатый мужчина в белой чалме и тёмно-красном халате, на фоне "
+                           "пергамента с геометрическими линиями и письменами, в белой рамке фотокарточки"));
     connect(m_image1, &SvgPicture::doubleClicked, this, &FrmMain::Image1_DblClick);
 
     const LabelDesign labels[] = {

@@ -49,6 +49,8 @@ QuestionPage::QuestionPage(int page, QWidget *parent)
     Frames::useClassicLook(this);
     setFont(Fonts::sans(9.75, true));
     setGeometry(Twips::rect(120, 120, 10095, 7095));
+    // A screen reader announces the group by its caption, then the question.
+    setAccessibleDescription(q.text);
 
     m_text = new QLabel(q.text, this);
     m_text->setObjectName(QStringLiteral("LblVopros_%1").arg(page));
@@ -86,6 +88,8 @@ QuestionPage::QuestionPage(int page, QWidget *parent)
         m_picture = new SvgPicture(q.picture, this);
         m_picture->setObjectName(q.pictureName);
         m_picture->setGeometry(q.picturePlace.toPixels());
+        m_picture->setAccessibleName(QStringLiteral("Рисунок"));
+        m_picture->setAccessibleDescription(q.pictureDescription);
     }
 
     connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {

@@ -30,6 +30,9 @@ struct Question {
     QString picture;           // resource path of the picture, questions 12 to 15
     QString pictureName;       // Image5, Image3, Image2, Image4
     Twips::Rect picturePlace;  // natural size: one pixel per 15 twips
+    // What the picture shows, as a sighted pupil sees it, for a screen reader:
+    // its blocks, texts and arrows, without naming the structure asked for.
+    QString pictureDescription;
 };
 
 namespace QuestionBank {

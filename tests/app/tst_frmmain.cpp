@@ -9,6 +9,7 @@
 #include "Translations.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -391,6 +392,75 @@ private slots:
         QApplication::sendEvent(label, &help);
         QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), elided ? name : QString());
         QToolTip::hideText();
+    }
+
+    // What a screen reader finds: the window as a window, the portrait by
+    // name, each question page as a group announced with its question.
+    void accessibleTree()
+    {
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_window);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Тест по Информатике"));
+        QAccessibleInterface *portrait = QAccessible::queryAccessibleInterface(child("Image1"));
+        QCOMPARE(portrait->role(), QAccessible::Graphic);
+        QCOMPARE(portrait->text(QAccessible::Name), QStringLiteral("Портрет учёного"));
+        QVERIFY(portrait->text(QAccessible::Description).contains(QStringLiteral("чалме")));
+
+        for (int page = 0; page < QuestionBank::Count; ++page) {
+            QWidget *frame = child(QStringLiteral("FraVopros_%1").arg(page).toLatin1().constData());
+            QAccessibleInterface *group = QAccessible::queryAccessibleInterface(frame);
+            QCOMPARE(group->role(), QAccessible::Grouping);
+            QCOMPARE(group->text(QAccessible::Name), QStringLiteral("Вопрос %1.").arg(page + 1));
+            QCOMPARE(group->text(QAccessible::Description), QuestionBank::question(page).text);
+            QStringList names;
+            for (QRadioButton *option : frame->findChildren<QRadioButton *>()) {
+                QAccessibleInterface *button = QAccessible::queryAccessibleInterface(option);
+                QCOMPARE(button->role(), QAccessible::RadioButton);
+                names << button->text(QAccessible::Name);
+            }
+            QVERIFY2(!names.contains(QString()), qPrintable(frame->objectName()));
+        }
+    }
+
+    // Each flowchart picture is an image whose description says what it
+    // draws, with every text drawn in it, and none of the page's options.
+    void pictureDescriptions_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QStringList>("drawn");
+        QTest::newRow("Q12") << 11 << QStringLiteral("Image5")
+                             << QStringList{QStringLiteral("«Условие»"), QStringLiteral("«Да»"), QStringLiteral("«Нет»"),
+                                            QStringLiteral("«Действие_1»"), QStringLiteral("«Действие_2»"),
+                                            QStringLiteral("ромб"), QStringLiteral("прямоугольник")};
+        QTest::newRow("Q13") << 12 << QStringLiteral("Image3")
+                             << QStringList{QStringLiteral("«Условие»"), QStringLiteral("«Да»"), QStringLiteral("«Нет»"),
+                                            QStringLiteral("«Действие»"), QStringLiteral("над ромбом")};
+        QTest::newRow("Q14") << 13 << QStringLiteral("Image2")
+                             << QStringList{QStringLiteral("Шесть"), QStringLiteral("пятью стрелками"),
+                                            QStringLiteral("овал, параллелограмм, прямоугольник, прямоугольник, "
+                                                           "параллелограмм, овал")};
+        QTest::newRow("Q15") << 14 << QStringLiteral("Image4")
+                             << QStringList{QStringLiteral("«начало»"), QStringLiteral("«X»"), QStringLiteral("«X>0»"),
+                                            QStringLiteral("«да»"), QStringLiteral("«нет»"),
+                                            QStringLiteral("«Y := X + 8»"), QStringLiteral("«Y := X²»"),
+                                            QStringLiteral("«Y»"), QStringLiteral("«конец»")};
+    }
+    void pictureDescriptions()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, picture);
+        QFETCH(QStringList, drawn);
+        QAccessibleInterface *image = QAccessible::queryAccessibleInterface(child(picture.toLatin1().constData()));
+        QCOMPARE(image->role(), QAccessible::Graphic);
+        QCOMPARE(image->text(QAccessible::Name), QStringLiteral("Рисунок"));
+        const QString description = image->text(QAccessible::Description);
+        for (const QString &text : drawn)
+            QVERIFY2(description.contains(text), qPrintable(text));
+        for (const AnswerOption &option : QuestionBank::question(page).options) {
+            const QString first = option.caption.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('"'));
+            QVERIFY2(!description.contains(first, Qt::CaseInsensitive), qPrintable(option.caption));
+        }
     }
 
     // The title picture comes ready-drawn at its box's size, and looks the

@@ -2,6 +2,7 @@
 #include "ResultsLog.h"
 #include "TestScreens.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -149,6 +150,10 @@ void TestFrmItogi::looks()
     QPlainTextEdit *text = txtBox(&viewer);
     QVERIFY(text);
     QCOMPARE(text->geometry(), QRect(8, 8, 521, 305));
+    // A screen reader names the text box and announces the viewer as a dialog.
+    QCOMPARE(QAccessible::queryAccessibleInterface(text)->text(QAccessible::Name),
+             QStringLiteral("Результаты тестов"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(&viewer)->role(), QAccessible::Dialog);
     QPushButton *ok = cmdExit(&viewer);
     QVERIFY(ok);
     QCOMPARE(ok->geometry(), QRect(208, 344, 121, 25));

@@ -14,7 +14,7 @@ OptionButton::OptionButton(const QString &caption, QWidget *parent)
     setFont(Fonts::sans(9.75));
 }
 
-void OptionButton::setArrowOrder(const QList<OptionButton *> &order)
+void OptionButton::setFocusOrder(const QList<OptionButton *> &order)
 {
     const qsizetype n = order.size();
     for (qsizetype i = 0; i < n; ++i) {

@@ -80,7 +80,7 @@ QuestionPage::QuestionPage(int page, QWidget *parent)
     }
     if (q.initialSelection >= 0)
         m_options[q.initialSelection]->setChecked(true);
-    OptionButton::setArrowOrder(m_focusOrder);
+    OptionButton::setFocusOrder(m_focusOrder);
 
     // Created after the question text so that it lies above the label's
     // empty lower part where the two overlap (questions 14 and 15).
@@ -91,13 +91,6 @@ QuestionPage::QuestionPage(int page, QWidget *parent)
         m_picture->setAccessibleName(QStringLiteral("Рисунок"));
         m_picture->setAccessibleDescription(q.pictureDescription);
     }
-
-    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-        if (checked)
-            emit selectionChanged(id);
-        else if (m_group->checkedId() < 0)
-            emit selectionChanged(-1);
-    });
 }
 
 const Question &QuestionPage::question() const
@@ -110,29 +103,9 @@ int QuestionPage::selectedOption() const
     return m_group->checkedId();
 }
 
-void QuestionPage::setSelectedOption(int index)
-{
-    if (index >= 0 && index < int(m_options.size())) {
-        m_options[index]->setChecked(true);
-        return;
-    }
-    // An exclusive group will not let its checked button go: lift the rule
-    // for a moment to leave the page without a selection.
-    if (QAbstractButton *checked = m_group->checkedButton()) {
-        m_group->setExclusive(false);
-        checked->setChecked(false);
-        m_group->setExclusive(true);
-    }
-}
-
 OptionButton *QuestionPage::option(int index) const
 {
     return m_options.at(index);
-}
-
-QWidget *QuestionPage::firstInFocusOrder() const
-{
-    return m_focusOrder.first();
 }
 
 void QuestionPage::paintEvent(QPaintEvent *event)

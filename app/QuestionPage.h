@@ -20,20 +20,13 @@ class QuestionPage : public QGroupBox
 public:
     explicit QuestionPage(int page, QWidget *parent = nullptr);
 
-    int page() const { return m_page; }
     const Question &question() const;
 
-    int selectedOption() const;           // on-screen index 0..3, -1 for none
-    void setSelectedOption(int index);    // -1 clears the page's selection
+    int selectedOption() const;            // on-screen index 0..3, -1 for none
     OptionButton *option(int index) const; // on-screen index 0..3
-    QWidget *firstInFocusOrder() const;
-    const QList<OptionButton *> &focusOrder() const { return m_focusOrder; } // the arrow keys' order
+    const QList<OptionButton *> &focusOrder() const { return m_focusOrder; }
     QLabel *textLabel() const { return m_text; }
     SvgPicture *picture() const { return m_picture; } // questions 12 to 15, else null
-    QButtonGroup *group() const { return m_group; }
-
-signals:
-    void selectionChanged(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,11 +1,11 @@
+#include "DialogAnswer.h"
 #include "FakeClock.h"
 #include "FittedLabel.h"
 #include "FrmMain.h"
-#include "ModalSeam.h"
 #include "QuestionBank.h"
+#include "ResultsLog.h"
 #include "ScreenPlacement.h"
 #include "TestScreens.h"
-#include "ResultsLog.h"
 #include "Translations.h"
 
 #include <QAbstractButton>
@@ -46,7 +46,7 @@ QStringList buttonTexts(QWidget *dialog)
 // Answers the registration dialog with `name`, or cancels it when `name` is null.
 void answerRegistration(const QString &name, QString *prompt = nullptr, QStringList *buttons = nullptr)
 {
-    whenModal([=](QWidget *w) {
+    answerNextDialog([=](QWidget *w) {
         auto *dialog = qobject_cast<QInputDialog *>(w);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Регистрация"));
@@ -72,7 +72,7 @@ void answerRegistration(const QString &name, QString *prompt = nullptr, QStringL
 
 } // namespace
 
-class TstFrmMain : public QObject {
+class TestFrmMain : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -658,7 +658,7 @@ private slots:
         }
         click("CmdBack"); // the selection survives moving away and back
         QVERIFY(child<QRadioButton>("Opt_6")->isChecked());
-        whenModal([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
+        answerNextDialog([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
         click("CmdEndTest");
         QCOMPARE(child<QLabel>("LblBall1")->text(), QStringLiteral("7 из 7"));
         QCOMPARE(child<QLabel>("LblBall2")->text(), QStringLiteral("0 из 8"));
@@ -677,7 +677,7 @@ private slots:
         QString title, text;
         QStringList buttons;
         bool yesIsDefault = false;
-        whenModal([&](QWidget *w) {
+        answerNextDialog([&](QWidget *w) {
             auto *box = qobject_cast<QMessageBox *>(w);
             QVERIFY(box);
             icon = box->icon();
@@ -697,7 +697,7 @@ private slots:
         QVERIFY(pageVisible(1));
         QVERIFY(fileBytes().isEmpty());
 
-        whenModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }); // Yes is the default
+        answerNextDialog([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }); // Yes is the default
         click("CmdEndTest");
         QCOMPARE(m_window->run().state(), RunState::Finished);
         QVERIFY(pageVisible(15));
@@ -729,7 +729,7 @@ private slots:
     {
         beginAs(QStringLiteral("Новиков, 7в"));
         bool closedByItself = false;
-        whenModal([&](QWidget *box) {
+        answerNextDialog([&](QWidget *box) {
             m_clock.advance(600);
             m_window->Timer1_Timer();
             QTRY_VERIFY(!box->isVisible());
@@ -775,7 +775,7 @@ private slots:
         beginAs(QStringLiteral("Орлов"));
         QString warning;
         QStringList buttons;
-        whenModal([&](QWidget *w) {
+        answerNextDialog([&](QWidget *w) {
             warning = qobject_cast<QMessageBox *>(w)->text();
             buttons = buttonTexts(w);
             qobject_cast<QMessageBox *>(w)->accept();
@@ -790,5 +790,5 @@ private slots:
     }
 };
 
-TEST_SCREENS_MAIN(TstFrmMain)
+TEST_SCREENS_MAIN(TestFrmMain)
 #include "tst_frmmain.moc"

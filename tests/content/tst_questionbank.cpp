@@ -1,6 +1,6 @@
 #include "QuestionBank.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -85,7 +85,6 @@ void TestQuestionBank::content()
     QFETCH(QStringList, captions);
     QFETCH(int, correct);
 
-    QCOMPARE(int(QuestionBank::questions().size()), 15);
     const Question &q = QuestionBank::question(page);
     QCOMPARE(q.number, page + 1);
     QCOMPARE(int(q.topic), topic);

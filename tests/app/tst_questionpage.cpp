@@ -4,20 +4,16 @@
 #include "QuestionPage.h"
 #include "SvgPicture.h"
 
-#include <QButtonGroup>
 #include <QFontInfo>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
 using IntList = QList<int>;
-
-// The correct option of each page, top to bottom from 0.
-static const IntList CorrectOptions{1, 1, 2, 2, 1, 3, 1, 3, 2, 3, 0, 2, 2, 0, 1};
 
 class TestQuestionPage : public QObject
 {
@@ -32,7 +28,6 @@ private slots:
     void initialSelection();
     void clickSelectsOnlyOnItsPage_data();
     void clickSelectsOnlyOnItsPage();
-    void setSelectedOptionClears();
     void arrowKeysFollowFocusOrder_data();
     void arrowKeysFollowFocusOrder();
     void arrowKeysOnQuestion1();
@@ -106,9 +101,7 @@ void TestQuestionPage::frames()
             QCOMPARE(option->accessibleName(), QuestionBank::question(page).options[i].accessibleName);
             QCOMPARE(option->font().pixelSize(), 13);
             QVERIFY(!option->font().bold());
-            QCOMPARE(frame->group()->id(option), i);
         }
-        QVERIFY(frame->group()->exclusive());
     }
     QCOMPARE(QuestionBank::question(1).textPlace.toPixels(), QRect(24, 32, 625, 57));
     QCOMPARE(m_pages[8]->option(0)->accessibleName(), u"Прямоугольник"_s);
@@ -122,12 +115,11 @@ void TestQuestionPage::answerKey()
     for (int page = 0; page < QuestionBank::Count; ++page) {
         auto *correct = m_window->findChild<OptionButton *>(u"Opt_%1"_s.arg(page));
         QVERIFY(correct);
-        QCOMPARE(correct->parentWidget(), m_pages[page]);
-        QCOMPARE(m_pages[page]->group()->id(correct), CorrectOptions[page]);
+        QCOMPARE(correct, m_pages[page]->option(QuestionBank::correctOption(page)));
 
         int wrong = 3 * page;
         for (int i = 0; i < 4; ++i) {
-            if (i == CorrectOptions[page])
+            if (i == QuestionBank::correctOption(page))
                 continue;
             auto *option = m_window->findChild<OptionButton *>(u"Opt1_%1"_s.arg(wrong++));
             QVERIFY(option);
@@ -166,7 +158,7 @@ void TestQuestionPage::clickSelectsOnlyOnItsPage()
     QFETCH(int, index);
     QFETCH(bool, atRightEdge);
 
-    m_pages[5]->setSelectedOption(2); // another page with a choice of its own
+    QTest::mouseClick(m_pages[5]->option(2), Qt::LeftButton); // another page with a choice of its own
     IntList expected = selections();
 
     OptionButton *option = m_pages[page]->option(index);
@@ -183,27 +175,6 @@ void TestQuestionPage::clickSelectsOnlyOnItsPage()
     QTest::mouseClick(m_pages[page]->option(other), Qt::LeftButton);
     expected[page] = other;
     QCOMPARE(selections(), expected);
-}
-
-void TestQuestionPage::setSelectedOptionClears()
-{
-    QSignalSpy spy(m_pages[0], &QuestionPage::selectionChanged);
-    m_pages[0]->setSelectedOption(-1);
-    QCOMPARE(m_pages[0]->selectedOption(), -1);
-    for (int i = 0; i < 4; ++i)
-        QVERIFY(!m_pages[0]->option(i)->isChecked());
-    QCOMPARE(spy.size(), 1);
-    QCOMPARE(spy.at(0).at(0).toInt(), -1);
-
-    // The group is still exclusive afterwards.
-    m_pages[0]->setSelectedOption(3);
-    QTest::mouseClick(m_pages[0]->option(2), Qt::LeftButton);
-    QCOMPARE(m_pages[0]->selectedOption(), 2);
-    QVERIFY(!m_pages[0]->option(3)->isChecked());
-    QCOMPARE(spy.last().at(0).toInt(), 2);
-
-    m_pages[7]->setSelectedOption(-1); // nothing selected: stays so
-    QCOMPARE(m_pages[7]->selectedOption(), -1);
 }
 
 void TestQuestionPage::arrowKeysFollowFocusOrder_data()

@@ -2,14 +2,12 @@
 
 #include "CommandButton.h"
 #include "Fonts.h"
-#include "ResultsLog.h"
 #include "ScreenPlacement.h"
 #include "Twips.h"
 
 #include <QHash>
 #include <QIcon>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QShowEvent>
@@ -133,22 +131,4 @@ void FrmItogi::showEvent(QShowEvent *event)
 void FrmItogi::CmdExit_Click()
 {
     close();
-}
-
-void FrmItogi::showResults(QWidget *parent, const ResultsLog &log, const Warn &warn)
-{
-    QString text;
-    const ResultsLog::Outcome read = log.readAll(&text);
-    if (!read) {
-        if (warn)
-            warn(read.message);
-        return;
-    }
-
-    QPointer<FrmItogi> viewer = new FrmItogi(text, parent);
-    viewer->setAttribute(Qt::WA_DeleteOnClose);
-    viewer->exec();
-    // Closing has already scheduled its deletion; do it now, so the window is
-    // gone when Open returns.
-    delete viewer.data();
 }

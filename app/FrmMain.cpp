@@ -265,9 +265,16 @@ void FrmMain::CmdClose_Click() { m_run.leave(); }
 void FrmMain::CmdClose1_Click() { m_run.leave(); }
 void FrmMain::Timer1_Timer() { m_run.tick(); }
 
+// Open: the file is read anew each time, and the viewer lives while it is shown.
 void FrmMain::CmdResult_Click()
 {
-    FrmItogi::showResults(this, m_log, [this](const QString &message) { showWarning(message); });
+    QString text;
+    if (const ResultsLog::Outcome read = m_log.readAll(&text); !read) {
+        showWarning(read.message);
+        return;
+    }
+    FrmItogi viewer(text, this);
+    viewer.exec();
 }
 
 void FrmMain::Image1_DblClick()

@@ -1,4 +1,6 @@
+#include "DialogAnswer.h"
 #include "FrmItogi.h"
+#include "FrmMain.h"
 #include "ResultsLog.h"
 #include "TestScreens.h"
 
@@ -7,17 +9,16 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -51,13 +52,14 @@ private slots:
     void largeFileOpens();
 
 private:
-    // Opens the viewer as the main window does. `inside` runs while it is
-    // shown; the viewer is closed afterwards unless `inside` closed it.
+    // Opens the viewer with the title page's "Результаты". `inside` runs
+    // while it is shown; the viewer is closed afterwards unless `inside`
+    // closed it. A warning the window shows instead is kept in m_warnings.
     // Returns the viewer that opened (null once it is destroyed).
     QPointer<FrmItogi> open(const std::function<void(FrmItogi *)> &inside);
     static void writeFile(const QByteArray &bytes);
 
-    std::unique_ptr<QWidget> m_main; // stands in for the main window
+    std::unique_ptr<FrmMain> m_main;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previousDir;
     QStringList m_warnings;
@@ -75,8 +77,7 @@ static QPushButton *cmdExit(QWidget *viewer)
 
 void TestFrmItogi::initTestCase()
 {
-    m_main = std::make_unique<QWidget>();
-    m_main->setGeometry(253, 184, 690, 555);
+    m_main = std::make_unique<FrmMain>();
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
 }
@@ -106,20 +107,17 @@ void TestFrmItogi::writeFile(const QByteArray &bytes)
 QPointer<FrmItogi> TestFrmItogi::open(const std::function<void(FrmItogi *)> &inside)
 {
     QPointer<FrmItogi> opened;
-    QTimer whileShown;
-    whileShown.setSingleShot(true);
-    connect(&whileShown, &QTimer::timeout, this, [&] {
-        opened = qobject_cast<FrmItogi *>(QApplication::activeModalWidget());
-        const auto closeAnyway = qScopeGuard([&] {
-            if (opened && opened->isVisible())
-                opened->close();
-        });
-        if (opened)
-            inside(opened);
+    answerNextDialog([&](QWidget *dialog) {
+        if (auto *warning = qobject_cast<QMessageBox *>(dialog)) {
+            m_warnings << warning->text();
+            warning->accept();
+            return;
+        }
+        opened = qobject_cast<FrmItogi *>(dialog);
+        QVERIFY(opened);
+        inside(opened);
     });
-    whileShown.start(0);
-    FrmItogi::showResults(m_main.get(), ResultsLog(),
-                          [this](const QString &message) { m_warnings << message; });
+    QTest::mouseClick(m_main->findChild<QPushButton *>(QStringLiteral("CmdResult")), Qt::LeftButton);
     return opened;
 }
 
@@ -209,8 +207,6 @@ void TestFrmItogi::textBoxSettings()
     QCOMPARE(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(text->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    // The design-time text never shows.
-    QVERIFY(!text->toPlainText().contains(QStringLiteral("Text1")));
 }
 
 void TestFrmItogi::focusAndKeys()
@@ -386,7 +382,7 @@ void TestFrmItogi::openShowsTheFile_data()
     QTest::addColumn<QString>("shown");
 
     QTest::newRow("no file yet") << false << QByteArray() << QString();
-    QTest::newRow("cleared file") << true << QByteArray() << QString();
+    QTest::newRow("cleared file") << true << QByteArray() << QString(); // no design-time text either
     QTest::newRow("two records")
             << true
             << QStringLiteral("07.03.2024\t10:01:02\tИванов Сергей, 7б\tоценки: 5, 4\r\n"

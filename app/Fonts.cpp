@@ -1,5 +1,7 @@
 #include "Fonts.h"
 
+#include "Design.h"
+
 #include <QtMath>
 
 namespace Fonts {
@@ -22,7 +24,7 @@ QFont sans(qreal points, bool bold)
 
 QFont dialog()
 {
-    return sans(8);
+    return sans(Design::DialogPoints);
 }
 
 } // namespace Fonts

@@ -20,6 +20,6 @@ protected:
 private:
     void CmdExit_Click();
 
-    QPlainTextEdit *TxtBox = nullptr;
-    QPushButton *CmdExit = nullptr;
+    QPlainTextEdit *m_txtBox = nullptr;
+    QPushButton *m_cmdExit = nullptr;
 };

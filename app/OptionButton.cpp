@@ -1,5 +1,6 @@
 #include "OptionButton.h"
 
+#include "Design.h"
 #include "Fonts.h"
 
 #include <QKeyEvent>
@@ -11,7 +12,7 @@
 OptionButton::OptionButton(const QString &caption, QWidget *parent)
     : QRadioButton(caption, parent)
 {
-    setFont(Fonts::sans(9.75));
+    setFont(Fonts::sans(Design::TextPoints));
 }
 
 void OptionButton::setFocusOrder(const QList<OptionButton *> &order)

@@ -1,11 +1,13 @@
 #include "QuestionPage.h"
 
+#include "Design.h"
 #include "FlowchartBlocks.h"
 #include "Fonts.h"
 #include "Frames.h"
 #include "OptionButton.h"
 #include "QuestionBank.h"
 #include "SvgPicture.h"
+#include "Texts.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -47,14 +49,14 @@ QuestionPage::QuestionPage(int page, QWidget *parent)
     const Question &q = question();
     setObjectName(QStringLiteral("FraVopros_%1").arg(page));
     Frames::useClassicLook(this);
-    setFont(Fonts::sans(9.75, true));
-    setGeometry(Twips::rect(120, 120, 10095, 7095));
+    setFont(Fonts::sans(Design::TextPoints, true));
+    setGeometry(Design::Page.toPixels());
     // A screen reader announces the group by its caption, then the question.
     setAccessibleDescription(q.text);
 
     m_text = new QLabel(q.text, this);
     m_text->setObjectName(QStringLiteral("LblVopros_%1").arg(page));
-    m_text->setFont(Fonts::sans(9.75, true));
+    m_text->setFont(Fonts::sans(Design::TextPoints, true));
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_text->setWordWrap(true);
     m_text->setAutoFillBackground(true);
@@ -88,7 +90,7 @@ QuestionPage::QuestionPage(int page, QWidget *parent)
         m_picture = new SvgPicture(q.picture, this);
         m_picture->setObjectName(q.pictureName);
         m_picture->setGeometry(q.picturePlace.toPixels());
-        m_picture->setAccessibleName(QStringLiteral("Рисунок"));
+        m_picture->setAccessibleName(Texts::PictureName);
         m_picture->setAccessibleDescription(q.pictureDescription);
     }
 }

@@ -33,6 +33,8 @@
 
 namespace {
 
+constexpr int ResultPage = QuestionBank::Count; // FraVopros(15)
+
 QStringList buttonTexts(QWidget *dialog)
 {
     QStringList texts;
@@ -493,7 +495,7 @@ private slots:
     void startState()
     {
         QVERIFY(child("FraTitul")->isVisible());
-        for (int page = 0; page <= 15; ++page)
+        for (int page = 0; page <= ResultPage; ++page)
             QVERIFY(!pageVisible(page));
         for (const char *b : {"CmdBack", "CmdNext", "CmdEndTest"})
             QVERIFY(!child(b)->isVisible());
@@ -620,7 +622,7 @@ private slots:
         QVERIFY(pageVisible(0));
         QVERIFY(!child("CmdBack")->isEnabled());
 
-        for (int i = 1; i <= 14; ++i) {
+        for (int i = 1; i < QuestionBank::Count; ++i) {
             click("CmdNext");
             QVERIFY(pageVisible(i));
             QCOMPARE(child<QGroupBox>(QStringLiteral("FraVopros_%1").arg(i).toLatin1().constData())->title(),
@@ -628,8 +630,8 @@ private slots:
         }
         click("CmdNext"); // from question 15: finishes without asking
         QCOMPARE(m_window->run().state(), RunState::Finished);
-        QVERIFY(pageVisible(15));
-        for (int page = 0; page < 15; ++page)
+        QVERIFY(pageVisible(ResultPage));
+        for (int page = 0; page < QuestionBank::Count; ++page)
             QVERIFY(!pageVisible(page));
         for (const char *b : {"CmdBack", "CmdNext", "CmdEndTest"})
             QVERIFY(!child(b)->isVisible());
@@ -700,7 +702,7 @@ private slots:
         answerNextDialog([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }); // Yes is the default
         click("CmdEndTest");
         QCOMPARE(m_window->run().state(), RunState::Finished);
-        QVERIFY(pageVisible(15));
+        QVERIFY(pageVisible(ResultPage));
         QVERIFY(!pageVisible(1));
     }
 
@@ -717,7 +719,7 @@ private slots:
         m_clock.advance(269);
         m_window->Timer1_Timer();
         QCOMPARE(m_window->run().state(), RunState::Finished);
-        QVERIFY(pageVisible(15));
+        QVERIFY(pageVisible(ResultPage));
         QVERIFY(!child("LblTime")->isVisible());
         QVERIFY(!timer->isActive());
         QCOMPARE(fileBytes().count("\r\n"), 1);
@@ -780,12 +782,12 @@ private slots:
             buttons = buttonTexts(w);
             qobject_cast<QMessageBox *>(w)->accept();
         });
-        for (int i = 0; i < 15; ++i)
+        for (int i = 0; i < QuestionBank::Count; ++i)
             click("CmdNext");
         QDir().rmdir(ResultsLog::fileName());
         QVERIFY(warning.contains(QStringLiteral("res.dt")));
         QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
-        QVERIFY(pageVisible(15));
+        QVERIFY(pageVisible(ResultPage));
         QCOMPARE(child<QLabel>("LblName")->text(), QStringLiteral("Орлов, Ваш результат:"));
     }
 };

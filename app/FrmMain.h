@@ -30,7 +30,7 @@ public:
 
     const TestRun &run() const { return m_run; }
 
-public slots:
+public Q_SLOTS:
     void CmdBegin_Click();
     void CmdResult_Click();
     void CmdClose_Click();

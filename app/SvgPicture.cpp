@@ -84,7 +84,7 @@ void SvgPicture::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
         event->accept();
-        emit doubleClicked();
+        Q_EMIT doubleClicked();
         return;
     }
     QWidget::mouseDoubleClickEvent(event);

@@ -22,7 +22,7 @@ public:
     QSize naturalSize() const; // the drawing's own size in pixels
     QSize sizeHint() const override;
 
-signals:
+Q_SIGNALS:
     void doubleClicked(); // left button; the picture shows no sign of it
 
 protected:

@@ -106,7 +106,7 @@ class TestFrmMain : public QObject {
         return child(QStringLiteral("FraVopros_%1").arg(page).toLatin1().constData())->isVisible();
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         installRussianTranslations(*qApp);
@@ -313,8 +313,11 @@ private slots:
                 QVERIFY2(!fitted->isElided(), qPrintable(label->objectName()));
                 continue;
             }
-            if (label->text().isEmpty() || label->parentWidget()->objectName().startsWith(QLatin1String("FraVopros_"))
-                        && label->parentWidget()->objectName() != QLatin1String("FraVopros_15"))
+            // The question pages' texts are checked with the pages.
+            const QString page = label->parentWidget()->objectName();
+            const bool questionPage = page.startsWith(QLatin1String("FraVopros_"))
+                                      && page != QLatin1String("FraVopros_15");
+            if (label->text().isEmpty() || questionPage)
                 continue;
             const QRect area = label->contentsRect();
             const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);

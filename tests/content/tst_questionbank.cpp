@@ -19,7 +19,7 @@ class TestQuestionBank : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void content_data();
     void content();
     void layout_data();

@@ -54,14 +54,14 @@ QuestionPage::QuestionPage(int page, QWidget *parent)
     // A screen reader announces the group by its caption, then the question.
     setAccessibleDescription(q.text);
 
-    m_text = new QLabel(q.text, this);
-    m_text->setObjectName(QStringLiteral("LblVopros_%1").arg(page));
-    m_text->setFont(Fonts::sans(Design::TextPoints, true));
-    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_text->setWordWrap(true);
-    m_text->setAutoFillBackground(true);
-    m_text->setBackgroundRole(QPalette::Button);
-    m_text->setGeometry(q.textPlace.toPixels());
+    auto *text = new QLabel(q.text, this);
+    text->setObjectName(QStringLiteral("LblVopros_%1").arg(page));
+    text->setFont(Fonts::sans(Design::TextPoints, true));
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text->setWordWrap(true);
+    text->setAutoFillBackground(true);
+    text->setBackgroundRole(QPalette::Button);
+    text->setGeometry(q.textPlace.toPixels());
 
     m_group = new QButtonGroup(this);
     m_group->setObjectName(QStringLiteral("OptGroup_%1").arg(page));
@@ -87,11 +87,11 @@ QuestionPage::QuestionPage(int page, QWidget *parent)
     // Created after the question text so that it lies above the label's
     // empty lower part where the two overlap (questions 14 and 15).
     if (q.illustration == Illustration::Picture) {
-        m_picture = new SvgPicture(q.picture, this);
-        m_picture->setObjectName(q.pictureName);
-        m_picture->setGeometry(q.picturePlace.toPixels());
-        m_picture->setAccessibleName(Texts::PictureName);
-        m_picture->setAccessibleDescription(q.pictureDescription);
+        auto *picture = new SvgPicture(q.picture, this);
+        picture->setObjectName(q.pictureName);
+        picture->setGeometry(q.picturePlace.toPixels());
+        picture->setAccessibleName(Texts::PictureName);
+        picture->setAccessibleDescription(q.pictureDescription);
     }
 }
 
@@ -103,11 +103,6 @@ const Question &QuestionPage::question() const
 int QuestionPage::selectedOption() const
 {
     return m_group->checkedId();
-}
-
-OptionButton *QuestionPage::option(int index) const
-{
-    return m_options.at(index);
 }
 
 void QuestionPage::paintEvent(QPaintEvent *event)

@@ -42,6 +42,10 @@ private Q_SLOTS:
 
 private:
     QList<int> selections() const;
+    // A page's widgets, found as a screen reader or the window finds them.
+    OptionButton *optionOf(int page, int index) const; // on-screen index 0..3, top to bottom
+    QLabel *textOf(int page) const;
+    SvgPicture *pictureOf(int page) const;             // questions 12 to 15, else null
 
     std::unique_ptr<QWidget> m_window;
     QList<QuestionPage *> m_pages;
@@ -62,6 +66,23 @@ void TestQuestionPage::cleanup()
 {
     m_pages.clear();
     m_window.reset();
+}
+
+OptionButton *TestQuestionPage::optionOf(int page, int index) const
+{
+    QList<OptionButton *> options = m_pages[page]->findChildren<OptionButton *>();
+    std::sort(options.begin(), options.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    return options.value(index);
+}
+
+QLabel *TestQuestionPage::textOf(int page) const
+{
+    return m_pages[page]->findChild<QLabel *>(u"LblVopros_%1"_s.arg(page));
+}
+
+SvgPicture *TestQuestionPage::pictureOf(int page) const
+{
+    return m_pages[page]->findChild<SvgPicture *>();
 }
 
 QList<int> TestQuestionPage::selections() const
@@ -94,18 +115,17 @@ void TestQuestionPage::frames()
         QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
 
         for (int i = 0; i < 4; ++i) {
-            OptionButton *option = frame->option(i);
-            QCOMPARE(option->parentWidget(), frame);
-            QCOMPARE(option->geometry(), QuestionBank::question(page).options[i].place.toPixels());
-            QCOMPARE(option->text(), QuestionBank::question(page).options[i].caption);
-            QCOMPARE(option->accessibleName(), QuestionBank::question(page).options[i].accessibleName);
-            QCOMPARE(option->font().pixelSize(), 13);
-            QVERIFY(!option->font().bold());
+            OptionButton *button = optionOf(page, i);
+            QCOMPARE(button->geometry(), QuestionBank::question(page).options[i].place.toPixels());
+            QCOMPARE(button->text(), QuestionBank::question(page).options[i].caption);
+            QCOMPARE(button->accessibleName(), QuestionBank::question(page).options[i].accessibleName);
+            QCOMPARE(button->font().pixelSize(), 13);
+            QVERIFY(!button->font().bold());
         }
     }
     QCOMPARE(QuestionBank::question(1).textPlace.toPixels(), QRect(24, 32, 625, 57));
-    QCOMPARE(m_pages[8]->option(0)->accessibleName(), u"Прямоугольник"_s);
-    QCOMPARE(m_pages[10]->option(3)->accessibleName(), u"Ромб"_s);
+    QCOMPARE(optionOf(8, 0)->accessibleName(), u"Прямоугольник"_s);
+    QCOMPARE(optionOf(10, 3)->accessibleName(), u"Ромб"_s);
 }
 
 void TestQuestionPage::answerKey()
@@ -115,7 +135,7 @@ void TestQuestionPage::answerKey()
     for (int page = 0; page < QuestionBank::Count; ++page) {
         auto *correct = m_window->findChild<OptionButton *>(u"Opt_%1"_s.arg(page));
         QVERIFY(correct);
-        QCOMPARE(correct, m_pages[page]->option(QuestionBank::correctOption(page)));
+        QCOMPARE(correct, optionOf(page, QuestionBank::correctOption(page)));
 
         int wrong = 3 * page;
         for (int i = 0; i < 4; ++i) {
@@ -123,7 +143,7 @@ void TestQuestionPage::answerKey()
                 continue;
             auto *option = m_window->findChild<OptionButton *>(u"Opt1_%1"_s.arg(wrong++));
             QVERIFY(option);
-            QCOMPARE(option, m_pages[page]->option(i));
+            QCOMPARE(option, optionOf(page, i));
         }
     }
     QVERIFY(!m_window->findChild<OptionButton *>(u"Opt1_45"_s));
@@ -135,8 +155,8 @@ void TestQuestionPage::initialSelection()
     IntList expected(QuestionBank::Count, -1);
     expected[0] = 0;
     QCOMPARE(selections(), expected);
-    QCOMPARE(m_pages[0]->option(0)->text(), u"Аль-Фараби"_s);
-    QVERIFY(m_pages[0]->option(0)->isChecked());
+    QCOMPARE(optionOf(0, 0)->text(), u"Аль-Фараби"_s);
+    QVERIFY(optionOf(0, 0)->isChecked());
 }
 
 void TestQuestionPage::clickSelectsOnlyOnItsPage_data()
@@ -158,21 +178,21 @@ void TestQuestionPage::clickSelectsOnlyOnItsPage()
     QFETCH(int, index);
     QFETCH(bool, atRightEdge);
 
-    QTest::mouseClick(m_pages[5]->option(2), Qt::LeftButton); // another page with a choice of its own
+    QTest::mouseClick(optionOf(5, 2), Qt::LeftButton); // another page with a choice of its own
     IntList expected = selections();
 
-    OptionButton *option = m_pages[page]->option(index);
+    OptionButton *option = optionOf(page, index);
     const QPoint pos = atRightEdge ? QPoint(option->width() - 2, option->height() / 2)
                                    : option->rect().center();
     QTest::mouseClick(option, Qt::LeftButton, {}, pos);
     expected[page] = index;
     QCOMPARE(selections(), expected);
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(m_pages[page]->option(i)->isChecked(), i == index);
+        QCOMPARE(optionOf(page, i)->isChecked(), i == index);
 
     // A second option on the same page takes the selection over.
     const int other = (index + 1) % 4;
-    QTest::mouseClick(m_pages[page]->option(other), Qt::LeftButton);
+    QTest::mouseClick(optionOf(page, other), Qt::LeftButton);
     expected[page] = other;
     QCOMPARE(selections(), expected);
 }
@@ -194,16 +214,16 @@ void TestQuestionPage::arrowKeysFollowFocusOrder()
     const auto &visit = QuestionBank::question(page).focusOrder;
 
     for (int k = 0; k < 3; ++k)
-        QCOMPARE(frame->option(visit[k])->nextInFocusChain(), frame->option(visit[k + 1]));
+        QCOMPARE(optionOf(page, visit[k])->nextInFocusChain(), optionOf(page, visit[k + 1]));
 
     const IntList before = selections();
     const auto step = [&](Qt::Key key, int from, int to) {
-        QTest::keyClick(frame->option(from), key);
-        QCOMPARE(m_window->focusWidget(), frame->option(to));
+        QTest::keyClick(optionOf(page, from), key);
+        QCOMPARE(m_window->focusWidget(), optionOf(page, to));
         QCOMPARE(frame->selectedOption(), to);
     };
 
-    frame->option(visit[0])->setFocus();
+    optionOf(page, visit[0])->setFocus();
     // Down and Right go forward and come round from the last to the first.
     for (int k = 0; k < 4 && !QTest::currentTestFailed(); ++k)
         step(k % 2 ? Qt::Key_Right : Qt::Key_Down, visit[k], visit[(k + 1) % 4]);
@@ -220,11 +240,10 @@ void TestQuestionPage::arrowKeysFollowFocusOrder()
 // "Аль-Фараби", "Аль-Фергани" and "Аль-Хорезми".
 void TestQuestionPage::arrowKeysOnQuestion1()
 {
-    QuestionPage *frame = m_pages[0];
     OptionButton *from = nullptr;
     for (int i = 0; i < 4; ++i)
-        if (frame->option(i)->text() == u"Архимед"_s)
-            from = frame->option(i);
+        if (optionOf(0, i)->text() == u"Архимед"_s)
+            from = optionOf(0, i);
     QVERIFY(from);
     from->setFocus();
     QStringList visited{from->text()};
@@ -241,8 +260,8 @@ void TestQuestionPage::captionsFit()
 {
     QCOMPARE(QFontInfo(Fonts::sans(9.75)).family(), u"Liberation Sans"_s);
     QCOMPARE(QFontInfo(Fonts::sans(9.75)).pixelSize(), 13);
-    for (QuestionPage *frame : std::as_const(m_pages)) {
-        QLabel *label = frame->textLabel();
+    for (int page = 0; page < QuestionBank::Count; ++page) {
+        QLabel *label = textOf(page);
         const QRect area = label->contentsRect();
         const QRect text = label->fontMetrics().boundingRect(
             area, int(label->alignment()) | Qt::TextWordWrap, label->text());
@@ -250,7 +269,7 @@ void TestQuestionPage::captionsFit()
                                                  .arg(label->objectName()).arg(text.height()).arg(area.height())));
 
         for (int i = 0; i < 4; ++i) {
-            OptionButton *option = frame->option(i);
+            OptionButton *option = optionOf(page, i);
             const QRect box = option->textRect();
             const QRect caption = option->captionBoundingRect();
             QVERIFY2(option->captionFits(),
@@ -267,26 +286,27 @@ void TestQuestionPage::captionsFit()
 
 void TestQuestionPage::layoutDoesNotOverlap()
 {
-    for (QuestionPage *frame : std::as_const(m_pages)) {
+    for (int page = 0; page < QuestionBank::Count; ++page) {
+        QuestionPage *frame = m_pages[page];
         const QRect inside = frame->rect();
-        QVERIFY(inside.contains(frame->textLabel()->geometry()));
+        QVERIFY(inside.contains(textOf(page)->geometry()));
         QList<QRect> taken;
-        if (frame->picture())
-            taken << frame->picture()->geometry();
-        if (frame->question().illustration == Illustration::Blocks)
+        if (pictureOf(page))
+            taken << pictureOf(page)->geometry();
+        if (QuestionBank::question(page).illustration == Illustration::Blocks)
             taken << QRect(120, 112, 113, 305); // the four drawn blocks
         for (int i = 0; i < 4; ++i) {
-            const QRect box = frame->option(i)->geometry();
+            const QRect box = optionOf(page, i)->geometry();
             QVERIFY(inside.contains(box));
-            QVERIFY(!box.intersects(frame->textLabel()->geometry()));
+            QVERIFY(!box.intersects(textOf(page)->geometry()));
             for (const QRect &other : std::as_const(taken))
-                QVERIFY2(!box.intersects(other), qPrintable(frame->option(i)->objectName()));
+                QVERIFY2(!box.intersects(other), qPrintable(optionOf(page, i)->objectName()));
             taken << box;
         }
         // A picture may lie over the label's empty lower part, never over its text.
-        if (SvgPicture *picture = frame->picture()) {
+        if (SvgPicture *picture = pictureOf(page)) {
             QVERIFY(inside.contains(picture->geometry()));
-            QLabel *label = frame->textLabel();
+            QLabel *label = textOf(page);
             const QRect text = label->fontMetrics()
                                    .boundingRect(label->contentsRect(),
                                                  int(label->alignment()) | Qt::TextWordWrap, label->text())
@@ -316,7 +336,7 @@ void TestQuestionPage::pictures()
 
     auto *picture = m_pages[page]->findChild<SvgPicture *>(name);
     QVERIFY(picture);
-    QCOMPARE(picture, m_pages[page]->picture());
+    QCOMPARE(picture, pictureOf(page));
     QCOMPARE(picture->geometry(), geometry);
     QCOMPARE(picture->naturalSize(), geometry.size()); // shown at natural size, not stretched
     QCOMPARE(picture->focusPolicy(), Qt::NoFocus);
@@ -362,7 +382,7 @@ void TestQuestionPage::clickOnBlockSelects()
     QTest::mouseClick(frame, Qt::LeftButton, {}, pos);
     if (selected >= 0) {
         expected[page] = selected;
-        QCOMPARE(m_window->focusWidget(), frame->option(selected));
+        QCOMPARE(m_window->focusWidget(), optionOf(page, selected));
     }
     QCOMPARE(selections(), expected);
 }
@@ -389,7 +409,7 @@ void TestQuestionPage::blocksDrawn()
     // Where there are no blocks, the captions would cover the same ground:
     // look at the page's own painting only.
     for (int i = 0; i < 4 && !drawn; ++i)
-        m_pages[page]->option(i)->hide();
+        optionOf(page, i)->hide();
     // Sampled in device pixels, so the check also holds on a scaled screen.
     const QPixmap pixmap = m_pages[page]->grab();
     const qreal dpr = pixmap.devicePixelRatio();

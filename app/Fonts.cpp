@@ -4,7 +4,7 @@
 
 #include <QtMath>
 
-namespace Fonts {
+namespace {
 
 QString family()
 {
@@ -12,6 +12,10 @@ QString family()
     // measured against; installed by the set-up (fonts-liberation).
     return QStringLiteral("Liberation Sans");
 }
+
+} // namespace
+
+namespace Fonts {
 
 QFont sans(qreal points, bool bold)
 {

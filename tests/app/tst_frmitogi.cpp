@@ -65,15 +65,19 @@ private:
     QStringList m_warnings;
 };
 
-static QPlainTextEdit *txtBox(QWidget *viewer)
+namespace {
+
+QPlainTextEdit *txtBox(QWidget *viewer)
 {
     return viewer->findChild<QPlainTextEdit *>(QStringLiteral("TxtBox"));
 }
 
-static QPushButton *cmdExit(QWidget *viewer)
+QPushButton *cmdExit(QWidget *viewer)
 {
     return viewer->findChild<QPushButton *>(QStringLiteral("CmdExit"));
 }
+
+} // namespace
 
 void TestFrmItogi::initTestCase()
 {

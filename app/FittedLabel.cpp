@@ -84,7 +84,11 @@ FittedLabel::Layout FittedLabel::layOut() const
     const QFontMetrics metrics = fontMetrics();
     const QRect area = contentsRect();
     Layout layout;
-    layout.lines = fill(units(text()), metrics, area.width());
+    // A text that fits on one line is shown as it stands, blanks and all.
+    if (!text().contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text()) <= area.width())
+        layout.lines = QStringList{text()};
+    else
+        layout.lines = fill(units(text()), metrics, area.width());
     layout.pitch = metrics.lineSpacing();
 
     // Closest spacing that still keeps capitals clear of the descenders above.

@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // A label whose text the program breaks into lines itself, so that it reads
-// the same in the substitute face as in the design's:
+// the same in the substitute face as in the design's. A text that fits on one
+// line stays as it is; a longer one is broken:
 // - a run of two or more blanks starts a new line (the design pushes words
 //   onto a line of their own with blanks, which only works in its own face);
 // - a quoted name stays on one line where it fits;

@@ -46,7 +46,7 @@ struct LabelDesign {
     QLabel **target = nullptr; // where the window keeps the label, if it writes it
 };
 
-QLabel *makeLabel(QWidget *parent, const LabelDesign &d)
+void makeLabel(QWidget *parent, const LabelDesign &d)
 {
     QLabel *label = d.fitted ? new FittedLabel(d.text, parent) : new QLabel(d.text, parent);
     label->setObjectName(QString::fromLatin1(d.name));
@@ -64,7 +64,6 @@ QLabel *makeLabel(QWidget *parent, const LabelDesign &d)
     }
     if (d.target)
         *d.target = label;
-    return label;
 }
 
 // One push button, as designed, with the event it raises.

@@ -365,6 +365,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("lineCount");
         QTest::addColumn<bool>("elided");
         QTest::newRow("short") << QStringLiteral("Иванов Сергей, 7б, Ваш результат:") << 1 << false;
+        QTest::newRow("short, doubled blanks") << QStringLiteral("Иванов  Сергей,   7б, Ваш результат:") << 1 << false;
         QTest::newRow("two lines")
                 << QStringLiteral("Кузнецова-Оболенская Александра Викторовна, 7б, школа № 1234, Ваш результат:")
                 << 2 << false;
@@ -384,7 +385,9 @@ private Q_SLOTS:
         QCOMPARE(label->isElided(), elided);
         const QStringList shown = label->lines();
         QCOMPARE(shown.size(), lineCount);
-        if (!elided) {
+        if (lineCount == 1) {
+            QCOMPARE(shown.first(), name);
+        } else if (!elided) {
             QCOMPARE(shown.join(QLatin1Char(' ')), name);
         } else {
             QVERIFY(shown.last().endsWith(QChar(0x2026)));

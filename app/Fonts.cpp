@@ -1,8 +1,10 @@
 #include "Fonts.h"
 
+#include "Design.h"
+
 #include <QtMath>
 
-namespace Fonts {
+namespace {
 
 QString family()
 {
@@ -10,6 +12,10 @@ QString family()
     // measured against; installed by the set-up (fonts-liberation).
     return QStringLiteral("Liberation Sans");
 }
+
+} // namespace
+
+namespace Fonts {
 
 QFont sans(qreal points, bool bold)
 {
@@ -22,7 +28,7 @@ QFont sans(qreal points, bool bold)
 
 QFont dialog()
 {
-    return sans(8);
+    return sans(Design::DialogPoints);
 }
 
 } // namespace Fonts

@@ -7,7 +7,6 @@
 // layout does not move with the screen's dpi setting.
 namespace Fonts {
 
-QString family();                               // the substitute face
 QFont sans(qreal points, bool bold = false);    // MS Sans Serif at `points`
 QFont dialog();                                 // the toolkit's default dialog font (8 pt)
 

@@ -1,20 +1,71 @@
 #include "FrmItogi.h"
 
+#include "CommandButton.h"
+#include "Design.h"
 #include "Fonts.h"
-#include "ResultsLog.h"
+#include "ScreenPlacement.h"
+#include "Texts.h"
 #include "Twips.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QShowEvent>
+#include <QTextDocument>
 #include <QTextOption>
+
+#include <array>
 
 namespace {
 
-QString captionText() { return QStringLiteral("Результаты"); }
-QString exitText() { return QStringLiteral("Ok"); }
-QString iconPath() { return QStringLiteral(":/assets/itogi.svg"); }
+
+// Each record is a date, a time, a name and the grades, separated by tabs.
+// Stops just past the widest date, time and name line the fields up as
+// columns. Where the box cannot hold the widest name beside the grades, the
+// name column ends where the grades still fit; only longer names push their
+// grades on.
+// Widths are summed from the characters' advances, which leaves out kerning
+// and so errs on the wide side; measuring every field of years of records as
+// a whole would take a second.
+QList<qreal> columnStops(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QHash<char16_t, int> advances;
+    const auto widthOf = [&](QStringView value) {
+        int sum = 0;
+        for (const QChar c : value) {
+            auto known = advances.constFind(c.unicode());
+            if (known == advances.cend())
+                known = advances.insert(c.unicode(), metrics.horizontalAdvance(c));
+            sum += *known;
+        }
+        return sum;
+    };
+    std::array<int, 4> widest{};
+    for (const QStringView line : QStringView(text).tokenize(u'\n')) {
+        int field = 0;
+        for (const QStringView value : line.tokenize(u'\t')) {
+            if (field >= int(widest.size()))
+                break;
+            widest[field] = qMax(widest[field], widthOf(value));
+            ++field;
+        }
+    }
+    if (widest[1] == 0) // no tabs at all: nothing to line up
+        return {};
+    const int gap = metrics.horizontalAdvance(QStringLiteral("  "));
+    QList<qreal> stops;
+    int x = 0;
+    for (int field = 0; field < 3; ++field) {
+        x += widest[field] + gap;
+        stops << x;
+    }
+    const qreal lastFits = width - widest[3];
+    if (stops[2] > lastFits)
+        stops[2] = qMax(stops[1] + gap, lastFits);
+    return stops;
+}
 
 } // namespace
 
@@ -25,61 +76,57 @@ FrmItogi::FrmItogi(const QString &text, QWidget *parent)
                       | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("FrmItogi"));
-    setWindowTitle(captionText());
-    setWindowIcon(QIcon(iconPath()));
+    setWindowTitle(Texts::ViewerCaption);
+    setWindowIcon(QIcon(QStringLiteral(":/assets/itogi.svg")));
     // The client area, at its place on the screen: over the main window, a
     // little right of and below its centre.
-    setGeometry(Twips::rect(5310, 5085, 8085, 5700));
+    setGeometry(Design::Viewer.toPixels());
     setFixedSize(size());
 
     // Made for long plain text: years of results open at once.
-    TxtBox = new QPlainTextEdit(this);
-    TxtBox->setObjectName(QStringLiteral("TxtBox"));
-    TxtBox->setGeometry(Twips::rect(120, 120, 7815, 4575));
-    TxtBox->setFont(Fonts::sans(9.75));
-    TxtBox->setReadOnly(true);
-    TxtBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    TxtBox->setFocusPolicy(Qt::StrongFocus);
-    TxtBox->setTabChangesFocus(true);
-    TxtBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    TxtBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TxtBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    TxtBox->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_txtBox = new QPlainTextEdit(this);
+    m_txtBox->setObjectName(QStringLiteral("TxtBox"));
+    m_txtBox->setAccessibleName(Texts::ResultsTextName);
+    m_txtBox->setGeometry(Twips::rect(120, 120, 7815, 4575));
+    m_txtBox->setFont(Fonts::sans(Design::TextPoints));
+    m_txtBox->setReadOnly(true);
+    m_txtBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_txtBox->setFocusPolicy(Qt::StrongFocus);
+    m_txtBox->setTabChangesFocus(true);
+    m_txtBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_txtBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_txtBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_txtBox->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextOption columns = m_txtBox->document()->defaultTextOption();
+    // The width the lines get, beside the scroll bar that is always there; the
+    // viewport itself is sized only once the box is shown.
+    const int room = m_txtBox->contentsRect().width()
+                     - m_txtBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_txtBox)
+                     - 2 * int(m_txtBox->document()->documentMargin()) - m_txtBox->cursorWidth();
+    columns.setTabArray(columnStops(text, m_txtBox->fontMetrics(), room));
+    m_txtBox->document()->setDefaultTextOption(columns);
     // CR LF and LF both end one line here.
-    TxtBox->setPlainText(text);
+    m_txtBox->setPlainText(text);
 
-    CmdExit = new QPushButton(exitText(), this);
-    CmdExit->setObjectName(QStringLiteral("CmdExit"));
-    CmdExit->setGeometry(Twips::rect(3120, 5160, 1815, 375));
-    CmdExit->setFont(Fonts::sans(9.75));
+    m_cmdExit = new CommandButton(Texts::Ok, this);
+    m_cmdExit->setObjectName(QStringLiteral("CmdExit"));
+    m_cmdExit->setGeometry(Design::button(3120, 5160).toPixels());
+    m_cmdExit->setFont(Fonts::sans(Design::TextPoints));
     // Not the default button: Enter in the text closes nothing.
-    CmdExit->setAutoDefault(false);
-    CmdExit->setDefault(false);
-    connect(CmdExit, &QPushButton::clicked, this, &FrmItogi::CmdExit_Click);
+    connect(m_cmdExit, &QPushButton::clicked, this, &FrmItogi::CmdExit_Click);
 
-    setTabOrder(TxtBox, CmdExit);
-    TxtBox->setFocus();
+    setTabOrder(m_txtBox, m_cmdExit);
+    m_txtBox->setFocus();
+}
+
+void FrmItogi::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        ScreenPlacement::place(this, Design::Viewer.toPixels().topLeft());
 }
 
 void FrmItogi::CmdExit_Click()
 {
     close();
-}
-
-void FrmItogi::showResults(QWidget *parent, const ResultsLog &log, const Warn &warn)
-{
-    QString text;
-    const ResultsLog::Outcome read = log.readAll(&text);
-    if (!read) {
-        if (warn)
-            warn(read.message);
-        return;
-    }
-
-    QPointer<FrmItogi> viewer = new FrmItogi(text, parent);
-    viewer->setAttribute(Qt::WA_DeleteOnClose);
-    viewer->exec();
-    // Closing has already scheduled its deletion; do it now, so the window is
-    // gone when Open returns.
-    delete viewer.data();
 }

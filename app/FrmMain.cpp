@@ -1,25 +1,30 @@
 #include "FrmMain.h"
 
+#include "CommandButton.h"
+#include "Design.h"
+#include "FittedLabel.h"
 #include "Fonts.h"
 #include "Frames.h"
 #include "FrmItogi.h"
 #include "OptionButton.h"
 #include "QuestionBank.h"
 #include "QuestionPage.h"
+#include "ScreenPlacement.h"
 #include "SvgPicture.h"
+#include "Texts.h"
 #include "Twips.h"
 
+#include <QAccessibleWidget>
 #include <QGroupBox>
 #include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace {
-
-const QString WindowTitle = QStringLiteral("Тест по Информатике");
 
 const QColor Blue(0, 0, 192);
 const QColor DarkBlue(0, 0, 128);
@@ -30,18 +35,20 @@ const QColor Red(255, 0, 0);
 struct LabelDesign {
     const char *name;
     Twips::Rect place;
-    QString text;
-    qreal points;
-    bool bold;
-    Qt::Alignment alignment; // horizontal; labels put their text at the top
-    QColor color;            // invalid: the system's button text colour
-    bool border;
-    bool wraps;
+    QString text = {};
+    qreal points = Design::LargePoints;
+    bool bold = false;
+    Qt::Alignment alignment = Qt::AlignLeft; // horizontal; labels put their text at the top
+    QColor color = {};                       // invalid: the system's button text colour
+    bool border = false;
+    bool wraps = false;  // broken into lines by QLabel
+    bool fitted = false; // broken into lines by FittedLabel
+    QLabel **target = nullptr; // where the window keeps the label, if it writes it
 };
 
-QLabel *makeLabel(QWidget *parent, const LabelDesign &d)
+void makeLabel(QWidget *parent, const LabelDesign &d)
 {
-    auto *label = new QLabel(d.text, parent);
+    QLabel *label = d.fitted ? new FittedLabel(d.text, parent) : new QLabel(d.text, parent);
     label->setObjectName(QString::fromLatin1(d.name));
     label->setGeometry(d.place.toPixels());
     label->setFont(Fonts::sans(d.points, d.bold));
@@ -55,20 +62,27 @@ QLabel *makeLabel(QWidget *parent, const LabelDesign &d)
         p.setColor(QPalette::WindowText, d.color);
         label->setPalette(p);
     }
-    return label;
+    if (d.target)
+        *d.target = label;
 }
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption,
-                        Twips::Rect place)
+// One push button, as designed, with the event it raises.
+struct ButtonDesign {
+    const char *name;
+    const QString &caption;
+    int x, y; // twips; every button has the design's button size
+    QPushButton **target;
+    void (FrmMain::*clicked)();
+};
+
+void makeButton(FrmMain *window, QWidget *parent, const ButtonDesign &d)
 {
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place.toPixels());
-    button->setFont(Fonts::sans(9.75));
-    // No button is a default (Enter) or cancel (Esc) button.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
+    auto *button = new CommandButton(d.caption, parent);
+    button->setObjectName(QString::fromLatin1(d.name));
+    button->setGeometry(Design::button(d.x, d.y).toPixels());
+    button->setFont(Fonts::sans(Design::TextPoints));
+    QObject::connect(button, &QPushButton::clicked, window, d.clicked);
+    *d.target = button;
 }
 
 QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption, Twips::Rect place)
@@ -77,8 +91,16 @@ QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption, 
     Frames::useClassicLook(frame);
     frame->setObjectName(QString::fromLatin1(name));
     frame->setGeometry(place.toPixels());
-    frame->setFont(Fonts::sans(9.75, true));
+    frame->setFont(Fonts::sans(Design::TextPoints, true));
     return frame;
+}
+
+// To a screen reader the main window is a window (a frame), not a filler.
+QAccessibleInterface *windowAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("FrmMain") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
 }
 
 } // namespace
@@ -89,17 +111,19 @@ FrmMain::FrmMain(const Clock *clock, QWidget *parent)
                       | Qt::MSWindowsFixedSizeDialogHint),
       m_run(*this, clock ? *clock : m_systemClock, m_log)
 {
+    static const bool installed = (QAccessible::installFactory(windowAccessible), true);
+    Q_UNUSED(installed);
     setObjectName(QStringLiteral("FrmMain"));
-    setWindowTitle(WindowTitle);
+    setWindowTitle(Texts::MainCaption);
     setWindowIcon(QIcon(QStringLiteral(":/assets/infotest.svg")));
     setFont(Fonts::dialog());
-    setGeometry(Twips::rect(3795, 2760, 10350, 8325));
-    setFixedSize(Twips::size(10350, 8325));
+    setGeometry(Design::MainWindow.toPixels());
+    setFixedSize(size());
 
     buildTitlePage();
     for (int page = 0; page < QuestionBank::Count; ++page) {
-        m_questionPages[page] = new QuestionPage(page, this);
-        m_questionPages[page]->hide();
+        m_fraVopros[page] = new QuestionPage(page, this);
+        m_fraVopros[page]->hide();
     }
     buildResultPage();
     buildNavigation();
@@ -114,81 +138,108 @@ FrmMain::FrmMain(const Clock *clock, QWidget *parent)
 
 FrmMain::~FrmMain() = default;
 
+void FrmMain::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        ScreenPlacement::place(this, Design::MainWindow.toPixels().topLeft());
+    // Show the focus ring at once, not only after the first Tab: a pupil who
+    // starts with the keyboard sees where it is. (Showing the window resets
+    // the flag, so it is set here.)
+    setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 void FrmMain::buildTitlePage()
 {
-    m_fraTitul = makeFrame(this, "FraTitul", QString(), {120, 120, 10095, 7935});
+    m_fraTitul = makeFrame(this, "FraTitul", QString(), Design::TitlePage);
     m_fraTitul->setFont(Fonts::dialog());
 
     m_image1 = new SvgPicture(QStringLiteral(":/assets/image1.svg"), m_fraTitul);
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setGeometry(Twips::rect(600, 480, 4800, 4575));
+    m_image1->setAccessibleName(Texts::PortraitName);
+    m_image1->setAccessibleDescription(Texts::PortraitDescription);
     connect(m_image1, &SvgPicture::doubleClicked, this, &FrmMain::Image1_DblClick);
 
     const LabelDesign labels[] = {
-        {"Label1", {5760, 960, 3375, 375}, QStringLiteral("Предмет: Информатика"),
-         12, true, Qt::AlignLeft, Blue, false, false},
-        {"Label2", {5760, 2160, 3735, 1575},
-         QStringLiteral("Тест по темам:         \"Алгоритм и его свойства\", \"Блок-схемы алгоритмов\""),
-         12, true, Qt::AlignLeft, Green, false, true},
-        {"Label3", {1440, 5400, 7695, 855},
-         QStringLiteral("Вы должны ответить на 15 вопросов за 10 минут. Вам дается только одна "
-                        "попытка. Результаты фиксируются в памяти компьютера. Будьте внимательны!"),
-         9.75, true, Qt::AlignHCenter, QColor(), false, true},
+        {.name = "Label1", .place = {5760, 960, 3375, 375}, .text = Texts::Subject, .bold = true, .color = Blue},
+        {.name = "Label2", .place = {5760, 2160, 3735, 1575},
+         .text = Texts::Topics.arg(QuestionBank::topicTitle(Topic::Algorithm),
+                                   QuestionBank::topicTitle(Topic::Flowchart)),
+         .bold = true, .color = Green, .fitted = true},
+        {.name = "Label3", .place = {1440, 5400, 7695, 855}, .text = Texts::Rules,
+         .points = Design::TextPoints, .bold = true, .alignment = Qt::AlignHCenter, .wraps = true},
     };
     for (const LabelDesign &d : labels)
         makeLabel(m_fraTitul, d);
 
-    m_cmdBegin = makeButton(m_fraTitul, "CmdBegin", QStringLiteral("Начать тест"), {1680, 6960, 1815, 375});
-    m_cmdResult = makeButton(m_fraTitul, "CmdResult", QStringLiteral("Результаты"), {4200, 6960, 1815, 375});
-    m_cmdClose = makeButton(m_fraTitul, "CmdClose", QStringLiteral("Выйти"), {6720, 6960, 1815, 375});
-    connect(m_cmdBegin, &QPushButton::clicked, this, &FrmMain::CmdBegin_Click);
-    connect(m_cmdResult, &QPushButton::clicked, this, &FrmMain::CmdResult_Click);
-    connect(m_cmdClose, &QPushButton::clicked, this, &FrmMain::CmdClose_Click);
+    const ButtonDesign buttons[] = {
+        {.name = "CmdBegin", .caption = Texts::Begin, .x = 1680, .y = 6960, .target = &m_cmdBegin,
+         .clicked = &FrmMain::CmdBegin_Click},
+        {.name = "CmdResult", .caption = Texts::Results, .x = 4200, .y = 6960, .target = &m_cmdResult,
+         .clicked = &FrmMain::CmdResult_Click},
+        {.name = "CmdClose", .caption = Texts::Leave, .x = 6720, .y = 6960, .target = &m_cmdClose,
+         .clicked = &FrmMain::CmdClose_Click},
+    };
+    for (const ButtonDesign &d : buttons)
+        makeButton(this, m_fraTitul, d);
 }
 
 void FrmMain::buildResultPage()
 {
-    m_resultPage = makeFrame(this, "FraVopros_15", QStringLiteral("Результат"), {120, 120, 10095, 7095});
-    m_resultPage->hide();
+    m_fraVopros15 = makeFrame(this, "FraVopros_15", Texts::ResultCaption, Design::Page);
+    m_fraVopros15->hide();
 
-    const auto C = Qt::AlignHCenter;
-    const auto L = Qt::AlignLeft;
+    const auto Centre = Qt::AlignHCenter;
     const LabelDesign labels[] = {
-        {"LblName", {600, 360, 8655, 495}, {}, 12, true, C, DarkBlue, false, false},
-        {"Label16_0", {480, 1080, 4335, 495}, QStringLiteral("Тема"), 12, true, C, {}, true, false},
-        {"Label16_1", {4800, 1080, 2295, 495}, QStringLiteral("Баллы"), 12, true, C, {}, true, false},
-        {"Label16_2", {7080, 1080, 2295, 495}, QStringLiteral("Оценка"), 12, true, C, {}, true, false},
-        {"Label16_3", {480, 1560, 4335, 495}, QuestionBank::topicRowTitle(Topic::Algorithm), 12, false, L, {}, true, false},
-        {"LblBall1", {4800, 1560, 2295, 495}, {}, 12, false, C, {}, true, false},
-        {"LblOcenka1", {7080, 1560, 2295, 495}, {}, 12, false, C, {}, true, false},
-        {"Label16_4", {480, 2040, 4335, 495}, QuestionBank::topicRowTitle(Topic::Flowchart), 12, false, L, {}, true, false},
-        {"LblBall2", {4800, 2040, 2295, 495}, {}, 12, false, C, {}, true, false},
-        {"LblOcenka2", {7080, 2040, 2295, 495}, {}, 12, false, C, {}, true, false},
-        {"LblComment", {480, 3120, 8895, 975}, {}, 12, true, C, Green, false, true},
-        {"Label15", {2880, 4920, 4455, 375}, QStringLiteral("Сообщите результат учителю!"), 12, true, C, Red, false, false},
+        // A long name wraps, and is elided only where two lines do not hold it.
+        {.name = "LblName", .place = {600, 360, 8655, 495}, .bold = true, .alignment = Centre,
+         .color = DarkBlue, .fitted = true, .target = &m_lblName},
+        {.name = "Label16_0", .place = {480, 1080, 4335, 495}, .text = Texts::TopicHeader,
+         .bold = true, .alignment = Centre, .border = true},
+        {.name = "Label16_1", .place = {4800, 1080, 2295, 495}, .text = Texts::PointsHeader,
+         .bold = true, .alignment = Centre, .border = true},
+        {.name = "Label16_2", .place = {7080, 1080, 2295, 495}, .text = Texts::GradeHeader,
+         .bold = true, .alignment = Centre, .border = true},
+        {.name = "Label16_3", .place = {480, 1560, 4335, 495},
+         .text = QuestionBank::topicRowTitle(Topic::Algorithm), .border = true},
+        {.name = "LblBall1", .place = {4800, 1560, 2295, 495}, .alignment = Centre, .border = true,
+         .target = &m_lblBall1},
+        {.name = "LblOcenka1", .place = {7080, 1560, 2295, 495}, .alignment = Centre, .border = true,
+         .target = &m_lblOcenka1},
+        {.name = "Label16_4", .place = {480, 2040, 4335, 495},
+         .text = QuestionBank::topicRowTitle(Topic::Flowchart), .border = true},
+        {.name = "LblBall2", .place = {4800, 2040, 2295, 495}, .alignment = Centre, .border = true,
+         .target = &m_lblBall2},
+        {.name = "LblOcenka2", .place = {7080, 2040, 2295, 495}, .alignment = Centre, .border = true,
+         .target = &m_lblOcenka2},
+        {.name = "LblComment", .place = {480, 3120, 8895, 975}, .bold = true, .alignment = Centre,
+         .color = Green, .wraps = true, .target = &m_lblComment},
+        {.name = "Label15", .place = {2880, 4920, 4455, 375}, .text = Texts::TellTheTeacher,
+         .bold = true, .alignment = Centre, .color = Red},
     };
-    QLabel **written[] = {&m_lblName, nullptr, nullptr, nullptr, nullptr, &m_lblBall1, &m_lblOcenka1,
-                          nullptr, &m_lblBall2, &m_lblOcenka2, &m_lblComment, nullptr};
-    for (size_t i = 0; i < std::size(labels); ++i) {
-        QLabel *label = makeLabel(m_resultPage, labels[i]);
-        if (written[i])
-            *written[i] = label;
-    }
+    for (const LabelDesign &d : labels)
+        makeLabel(m_fraVopros15, d);
 
-    m_cmdClose1 = makeButton(m_resultPage, "CmdClose1", QStringLiteral("Выйти"), {4200, 6240, 1815, 375});
-    connect(m_cmdClose1, &QPushButton::clicked, this, &FrmMain::CmdClose1_Click);
+    makeButton(this, m_fraVopros15,
+               {.name = "CmdClose1", .caption = Texts::Leave, .x = 4200, .y = 6240, .target = &m_cmdClose1,
+                .clicked = &FrmMain::CmdClose1_Click});
 }
 
 void FrmMain::buildNavigation()
 {
-    m_cmdBack = makeButton(this, "CmdBack", QStringLiteral("Предыдущий"), {1800, 7560, 1815, 375});
-    m_cmdNext = makeButton(this, "CmdNext", QStringLiteral("Следующий"), {4320, 7560, 1815, 375});
-    m_cmdEndTest = makeButton(this, "CmdEndTest", QStringLiteral("Завершить тест"), {6840, 7560, 1815, 375});
+    const ButtonDesign buttons[] = {
+        {.name = "CmdBack", .caption = Texts::Back, .x = 1800, .y = 7560, .target = &m_cmdBack,
+         .clicked = &FrmMain::CmdBack_Click},
+        {.name = "CmdNext", .caption = Texts::Next, .x = 4320, .y = 7560, .target = &m_cmdNext,
+         .clicked = &FrmMain::CmdNext_Click},
+        {.name = "CmdEndTest", .caption = Texts::EndTest, .x = 6840, .y = 7560, .target = &m_cmdEndTest,
+         .clicked = &FrmMain::CmdEndTest_Click},
+    };
+    for (const ButtonDesign &d : buttons)
+        makeButton(this, this, d);
     m_cmdBack->setEnabled(false);
     setNavigationVisible(false);
-    connect(m_cmdBack, &QPushButton::clicked, this, &FrmMain::CmdBack_Click);
-    connect(m_cmdNext, &QPushButton::clicked, this, &FrmMain::CmdNext_Click);
-    connect(m_cmdEndTest, &QPushButton::clicked, this, &FrmMain::CmdEndTest_Click);
 
     m_lblTime = new QLabel(this);
     m_lblTime->setObjectName(QStringLiteral("LblTime"));
@@ -208,7 +259,7 @@ void FrmMain::setTabOrders()
     // Title page first, then each question page's options, then the
     // navigation bar (Next, End test, Back), then the result page.
     QList<QWidget *> chain = {m_cmdBegin, m_cmdResult, m_cmdClose};
-    for (QuestionPage *page : m_questionPages)
+    for (QuestionPage *page : m_fraVopros)
         for (OptionButton *option : page->focusOrder())
             chain.append(option);
     chain << m_cmdNext << m_cmdEndTest << m_cmdBack << m_cmdClose1;
@@ -226,9 +277,16 @@ void FrmMain::CmdClose_Click() { m_run.leave(); }
 void FrmMain::CmdClose1_Click() { m_run.leave(); }
 void FrmMain::Timer1_Timer() { m_run.tick(); }
 
+// Open: the file is read anew each time, and the viewer lives while it is shown.
 void FrmMain::CmdResult_Click()
 {
-    FrmItogi::showResults(this, m_log, [this](const QString &message) { showWarning(message); });
+    QString text;
+    if (const ResultsLog::Outcome read = m_log.readAll(&text); !read) {
+        showWarning(read.message);
+        return;
+    }
+    FrmItogi viewer(text, this);
+    viewer.exec();
 }
 
 void FrmMain::Image1_DblClick()
@@ -246,9 +304,9 @@ void FrmMain::setTitleVisible(bool visible) { m_fraTitul->setVisible(visible); }
 void FrmMain::setPageVisible(int page, bool visible)
 {
     if (page == TestRun::ResultPage)
-        m_resultPage->setVisible(visible);
+        m_fraVopros15->setVisible(visible);
     else
-        m_questionPages.at(page)->setVisible(visible);
+        m_fraVopros.at(page)->setVisible(visible);
 }
 
 void FrmMain::setNavigationVisible(bool visible)
@@ -281,7 +339,7 @@ void FrmMain::setTimerInterval(int milliseconds)
     m_timer1->start(milliseconds);
 }
 
-int FrmMain::selectedOption(int page) const { return m_questionPages.at(page)->selectedOption(); }
+int FrmMain::selectedOption(int page) const { return m_fraVopros.at(page)->selectedOption(); }
 
 QString FrmMain::askText(const QString &prompt, const QString &title)
 {
@@ -316,7 +374,7 @@ void FrmMain::dismissQuestion()
 
 void FrmMain::showWarning(const QString &message)
 {
-    QMessageBox box(QMessageBox::Warning, WindowTitle, message, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, Texts::MainCaption, message, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("Warning"));
     box.exec();
 }

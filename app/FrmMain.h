@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "QuestionBank.h"
 #include "ResultsLog.h"
 #include "TestRun.h"
 #include "TestWindow.h"
@@ -40,6 +41,9 @@ public Q_SLOTS:
     void Image1_DblClick();
     void Timer1_Timer();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     // TestWindow
     void setTitleVisible(bool visible) override;
@@ -71,8 +75,8 @@ private:
     QPushButton *m_cmdBegin = nullptr;
     QPushButton *m_cmdResult = nullptr;
     QPushButton *m_cmdClose = nullptr;
-    std::array<QuestionPage *, 15> m_questionPages{};
-    QGroupBox *m_resultPage = nullptr;
+    std::array<QuestionPage *, QuestionBank::Count> m_fraVopros{}; // FraVopros(0..14)
+    QGroupBox *m_fraVopros15 = nullptr;                           // the result page
     QLabel *m_lblName = nullptr;
     QLabel *m_lblBall1 = nullptr;
     QLabel *m_lblBall2 = nullptr;

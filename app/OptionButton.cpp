@@ -1,5 +1,6 @@
 #include "OptionButton.h"
 
+#include "Design.h"
 #include "Fonts.h"
 
 #include <QKeyEvent>
@@ -11,10 +12,10 @@
 OptionButton::OptionButton(const QString &caption, QWidget *parent)
     : QRadioButton(caption, parent)
 {
-    setFont(Fonts::sans(9.75));
+    setFont(Fonts::sans(Design::TextPoints));
 }
 
-void OptionButton::setArrowOrder(const QList<OptionButton *> &order)
+void OptionButton::setFocusOrder(const QList<OptionButton *> &order)
 {
     const qsizetype n = order.size();
     for (qsizetype i = 0; i < n; ++i) {

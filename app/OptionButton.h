@@ -7,7 +7,7 @@ class QStyleOptionButton;
 // An option button whose caption wraps inside its box and is centred
 // vertically in its height, so options of different heights read as evenly
 // spaced rows. It stays a radio button of its page's exclusive group; the
-// arrow keys move the focus and the selection in the page's own focus order.
+// arrow keys move the focus and the selection round the page's focus order.
 class OptionButton : public QRadioButton
 {
     Q_OBJECT
@@ -15,10 +15,8 @@ class OptionButton : public QRadioButton
 public:
     explicit OptionButton(const QString &caption, QWidget *parent = nullptr);
 
-    // Links the options of one page, round, in the order the arrow keys visit them.
-    static void setArrowOrder(const QList<OptionButton *> &order);
-    OptionButton *nextInOrder() const { return m_next; }
-    OptionButton *previousInOrder() const { return m_previous; }
+    // Links the options of one page, round, in the page's focus order.
+    static void setFocusOrder(const QList<OptionButton *> &order);
 
     QRect indicatorRect() const;    // the round indicator, centred vertically
     QRect textRect() const;         // the area the caption wraps in

@@ -1,17 +1,21 @@
 #include "QuestionPage.h"
 
+#include "Design.h"
 #include "FlowchartBlocks.h"
 #include "Fonts.h"
 #include "Frames.h"
 #include "OptionButton.h"
 #include "QuestionBank.h"
 #include "SvgPicture.h"
+#include "Texts.h"
 
 #include <QButtonGroup>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -45,56 +49,50 @@ QuestionPage::QuestionPage(int page, QWidget *parent)
     const Question &q = question();
     setObjectName(QStringLiteral("FraVopros_%1").arg(page));
     Frames::useClassicLook(this);
-    setFont(Fonts::sans(9.75, true));
-    setGeometry(Twips::rect(120, 120, 10095, 7095));
+    setFont(Fonts::sans(Design::TextPoints, true));
+    setGeometry(Design::Page.toPixels());
+    // A screen reader announces the group by its caption, then the question.
+    setAccessibleDescription(q.text);
 
-    m_text = new QLabel(q.text, this);
-    m_text->setObjectName(QStringLiteral("LblVopros_%1").arg(page));
-    m_text->setFont(Fonts::sans(9.75, true));
-    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_text->setWordWrap(true);
-    m_text->setAutoFillBackground(true);
-    m_text->setBackgroundRole(QPalette::Button);
-    m_text->setGeometry(q.textPlace.toPixels());
+    auto *text = new QLabel(q.text, this);
+    text->setObjectName(QStringLiteral("LblVopros_%1").arg(page));
+    text->setFont(Fonts::sans(Design::TextPoints, true));
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text->setWordWrap(true);
+    text->setAutoFillBackground(true);
+    text->setBackgroundRole(QPalette::Button);
+    text->setGeometry(q.textPlace.toPixels());
 
     m_group = new QButtonGroup(this);
     m_group->setObjectName(QStringLiteral("OptGroup_%1").arg(page));
     m_group->setExclusive(true);
-    for (int i = 0; i < 4; ++i) {
-        const AnswerOption &a = q.options[i];
+    // Created in the focus order: a new child joins the end of the window's
+    // focus chain, so Tab reaches the options in this order without any
+    // reordering (which Qt 6.4's setTabOrder gets wrong for some orders).
+    for (int index : q.focusOrder) {
+        const AnswerOption &a = q.options[index];
         auto *button = new OptionButton(a.caption, this);
-        button->setObjectName(optionName(page, i));
+        button->setObjectName(optionName(page, index));
         button->setGeometry(a.place.toPixels());
         if (!a.accessibleName.isEmpty())
             button->setAccessibleName(a.accessibleName);
-        m_group->addButton(button, i);
-        m_options[i] = button;
+        m_group->addButton(button, index);
+        m_options[index] = button;
+        m_focusOrder << button;
     }
     if (q.initialSelection >= 0)
         m_options[q.initialSelection]->setChecked(true);
-
-    m_focusOrder = {m_options.begin(), m_options.end()};
-    std::sort(m_focusOrder.begin(), m_focusOrder.end(), [&q, this](OptionButton *a, OptionButton *b) {
-        return q.options[m_group->id(a)].focusOrder < q.options[m_group->id(b)].focusOrder;
-    });
-    OptionButton::setArrowOrder(m_focusOrder);
-    for (qsizetype i = 1; i < m_focusOrder.size(); ++i)
-        setTabOrder(m_focusOrder[i - 1], m_focusOrder[i]);
+    OptionButton::setFocusOrder(m_focusOrder);
 
     // Created after the question text so that it lies above the label's
     // empty lower part where the two overlap (questions 14 and 15).
     if (q.illustration == Illustration::Picture) {
-        m_picture = new SvgPicture(q.picture, this);
-        m_picture->setObjectName(q.pictureName);
-        m_picture->setGeometry(q.picturePlace.toPixels());
+        auto *picture = new SvgPicture(q.picture, this);
+        picture->setObjectName(q.pictureName);
+        picture->setGeometry(q.picturePlace.toPixels());
+        picture->setAccessibleName(Texts::PictureName);
+        picture->setAccessibleDescription(q.pictureDescription);
     }
-
-    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-        if (checked)
-            Q_EMIT selectionChanged(id);
-        else if (m_group->checkedId() < 0)
-            Q_EMIT selectionChanged(-1);
-    });
 }
 
 const Question &QuestionPage::question() const
@@ -107,36 +105,39 @@ int QuestionPage::selectedOption() const
     return m_group->checkedId();
 }
 
-void QuestionPage::setSelectedOption(int index)
-{
-    if (index >= 0 && index < int(m_options.size())) {
-        m_options[index]->setChecked(true);
-        return;
-    }
-    // An exclusive group will not let its checked button go: lift the rule
-    // for a moment to leave the page without a selection.
-    if (QAbstractButton *checked = m_group->checkedButton()) {
-        m_group->setExclusive(false);
-        checked->setChecked(false);
-        m_group->setExclusive(true);
-    }
-}
-
-OptionButton *QuestionPage::option(int index) const
-{
-    return m_options.at(index);
-}
-
-QWidget *QuestionPage::firstInFocusOrder() const
-{
-    return m_focusOrder.first();
-}
-
 void QuestionPage::paintEvent(QPaintEvent *event)
 {
     QGroupBox::paintEvent(event);
     if (question().illustration == Illustration::Blocks) {
         QPainter painter(this);
         FlowchartBlocks::paint(painter);
+    }
+}
+
+// A click on a drawn block selects the option beside it, as a click on an
+// option's caption does.
+void QuestionPage::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedBlock = -1;
+    if (question().illustration == Illustration::Blocks && event->button() == Qt::LeftButton)
+        m_pressedBlock = FlowchartBlocks::blockAt(event->position().toPoint());
+    if (m_pressedBlock >= 0) {
+        event->accept();
+        return;
+    }
+    QGroupBox::mousePressEvent(event);
+}
+
+void QuestionPage::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int pressed = std::exchange(m_pressedBlock, -1);
+    if (pressed < 0 || event->button() != Qt::LeftButton) {
+        QGroupBox::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (FlowchartBlocks::blockAt(event->position().toPoint()) == pressed) {
+        m_options[pressed]->setFocus(Qt::MouseFocusReason);
+        m_options[pressed]->click();
     }
 }

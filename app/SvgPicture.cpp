@@ -1,13 +1,28 @@
 #include "SvgPicture.h"
 
+#include <QAccessibleWidget>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace {
+
+// To a screen reader a picture is an image, not an empty filler.
+QAccessibleInterface *pictureAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("SvgPicture") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
+} // namespace
 
 SvgPicture::SvgPicture(const QString &resource, QWidget *parent)
     : QWidget(parent)
     , m_resource(resource)
 {
+    static const bool installed = (QAccessible::installFactory(pictureAccessible), true);
+    Q_UNUSED(installed);
     setFocusPolicy(Qt::NoFocus);
 }
 

@@ -19,7 +19,6 @@ public:
     explicit SvgPicture(const QString &resource, QWidget *parent = nullptr);
     ~SvgPicture() override;
 
-    QString resource() const { return m_resource; }
     QSize naturalSize() const; // the drawing's own size in pixels
     QSize sizeHint() const override;
 

@@ -3,6 +3,7 @@
 #include "Twips.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygon>
 #include <QRect>
 
@@ -47,12 +48,19 @@ void paint(QPainter &painter)
     painter.restore();
 }
 
-QRect boundingRect()
+int blockAt(const QPoint &pos)
 {
-    return Rectangle.toPixels()
-        .united(Oval.toPixels())
-        .united(toPixels(Parallelogram).boundingRect())
-        .united(toPixels(Rhombus).boundingRect());
+    QPainterPath shapes[4];
+    shapes[0].addRect(Rectangle.toPixels());
+    shapes[1].addEllipse(Oval.toPixels());
+    shapes[2].addPolygon(toPixels(Parallelogram));
+    shapes[3].addPolygon(toPixels(Rhombus));
+    for (int block = 0; block < 4; ++block) {
+        // A pixel around `pos`, so the outline itself counts as well as what it encloses.
+        if (shapes[block].intersects(QRectF(pos.x() - 1, pos.y() - 1, 3, 3)))
+            return block;
+    }
+    return -1;
 }
 
 } // namespace FlowchartBlocks

@@ -1,11 +1,13 @@
 #pragma once
 
 class QPainter;
-class QRect;
+class QPoint;
 
 // The four outlines beside the options of questions 9, 10 and 11: rectangle,
 // oval, parallelogram and rhombus, thin black lines, no fill, in page coordinates.
 namespace FlowchartBlocks {
 void paint(QPainter &painter);
-QRect boundingRect(); // the area the four outlines cover, in page pixels
+// The block drawn at `pos` (page pixels), 0..3 from the top, each beside
+// the option of the same index; -1 where there is none.
+int blockAt(const QPoint &pos);
 }

@@ -6,121 +6,132 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+constexpr Twips::Rect TextPlace{360, 480, 9375, 855};
+constexpr int OptionX = 1080;
+constexpr int Wide = 8655; // the long captions of questions 2 and 4 to 8
+constexpr std::array<int, 4> WideWidths{Wide, Wide, Wide, Wide};
+// The caption-less options beside the drawn blocks: just the indicator.
+constexpr std::array<int, 4> BesideBlocksWidths{375, 495, 495, 495};    // questions 9 and 10
+constexpr std::array<int, 4> BesideBlocksWidthsQ11{495, 495, 495, 375}; // question 11
+
 // One row per question: what the page shows and where, in twips relative to
-// the page. Options are listed top to bottom; `focus` is the order in which
-// the arrow keys visit them.
+// the page. Options are listed top to bottom; `focus` lists their positions,
+// counted from 1 at the top, in the order the keyboard visits them.
 struct Row {
     Topic topic;
     QString text;
-    Twips::Rect textPlace;
-    int optionX;
-    std::array<QString, 4> captions;
-    int correct; // on-screen index of the page's Opt
-    std::array<int, 4> tops, heights, widths, focus;
+    Twips::Rect textPlace = TextPlace;
+    int optionX = OptionX;
+    std::array<QString, 4> captions = {}; // none beside the drawn blocks
+    int correct;                          // on-screen index of the page's Opt
+    std::array<int, 4> tops, heights, widths = WideWidths, focus;
     int initialSelection = -1;
     Illustration illustration = Illustration::None;
     QString picture = {};
     QString pictureName = {};
     Twips::Rect picturePlace = {};
+    QString pictureDescription = {};
 };
-
-constexpr Twips::Rect TextPlace{360, 480, 9375, 855};
-constexpr int OptionX = 1080;
-constexpr int Wide = 8655; // the long captions of questions 2 and 4 to 8
-constexpr std::array<int, 4> WideWidths{Wide, Wide, Wide, Wide};
-constexpr std::array<int, 4> Narrow1{375, 495, 495, 495};
-constexpr std::array<int, 4> Narrow2{495, 495, 495, 375};
 
 const std::array<Row, QuestionBank::Count> &rows()
 {
     static const std::array<Row, QuestionBank::Count> table{{
-        {Topic::Algorithm,
-         u"Ученый, от имени которого произошло слово \"Алгоритм\""_s,
-         {360, 480, 8535, 855}, 960,
-         {u"Аль-Фараби"_s, u"Аль-Хорезми"_s, u"Архимед"_s, u"Аль-Фергани"_s}, 1,
-         {1920, 3000, 4080, 5160}, {375, 375, 375, 495}, {1575, 1815, 1455, 1935}, {3, 1, 4, 2},
-         0},
-        {Topic::Algorithm,
-         u"Какое из этих определений алгоритма является неправильным?"_s,
-         TextPlace, OptionX,
-         {u"Набор указаний, которые в точности должен выполнить исполнитель, чтобы решить задачу"_s,
-          u"Последовательность неточных указаний для решения задачи , часть из которых можно опустить"_s,
-          u"Последовательность выполнения действий для достижения нужного результата с использованием данных"_s,
-          u"Точное и полное предписание о последовательности выполнения конечного числа действий, необходимых для решения поставленной задачи"_s},
-         1,
-         {1680, 2760, 4200, 5520}, {615, 975, 615, 615}, WideWidths, {1, 2, 3, 4}},
-        {Topic::Algorithm,
-         u"Общее название объекта, для которого создаётся алгоритм"_s,
-         {240, 480, 8895, 735}, 960,
-         {u"Компьютер"_s, u"Робот"_s, u"Исполнитель"_s, u"Человек"_s}, 2,
-         {1920, 3000, 4080, 5160}, {375, 375, 375, 495}, {1575, 1455, 1815, 1935}, {3, 4, 1, 2}},
-        {Topic::Algorithm,
-         u"Алгоритм не должен содержать указаний, смысл которых может восприниматься неоднозначно. Это свойство алгоритма называется ..."_s,
-         TextPlace, OptionX,
-         {u"Результативностью"_s, u"Массовостью"_s, u"Определенностью"_s, u"Прерывностью"_s}, 2,
-         {1800, 3000, 4080, 5520}, {615, 615, 975, 615}, WideWidths, {4, 1, 2, 3}},
-        {Topic::Algorithm,
-         u"После выполнения конечного числа действий должен быть получен ответ. Это свойство алгоритма называется ..."_s,
-         TextPlace, OptionX,
-         {u"Определенностью"_s, u"Результативностью"_s, u"Массовостью"_s, u"Прерывностью"_s}, 1,
-         {1800, 2880, 4320, 5520}, {615, 975, 615, 615}, WideWidths, {2, 3, 1, 4}},
-        {Topic::Algorithm,
-         u"Вычислительный процесс должен быть разбит на отдельные указания и только выполнив требования одного указания можно переходить к следующему. Это  свойство алгоритма называется ..."_s,
-         TextPlace, OptionX,
-         {u"Определенностью"_s, u"Массовостью"_s, u"Результативностью"_s, u"Прерывностью"_s}, 3,
-         {1800, 3000, 4200, 5280}, {615, 615, 615, 975}, WideWidths, {3, 1, 2, 4}},
-        {Topic::Algorithm,
-         u"Свойство алгоритма применяться для решения множества однотипных задач, называется ..."_s,
-         TextPlace, OptionX,
-         {u"Определенностью"_s, u"Массовостью"_s, u"Результативностью"_s, u"Прерывностью"_s}, 1,
-         {1800, 2760, 4200, 5520}, {615, 975, 615, 615}, WideWidths, {2, 4, 1, 3}},
-        {Topic::Flowchart,
-         u"Графическое представление алгоритма - это..."_s,
-         TextPlace, OptionX,
-         {u"Программа"_s, u"Словесно-пошаговая запись"_s, u"Таблица"_s, u"Блок-схема"_s}, 3,
-         {1800, 3000, 4080, 5040}, {615, 615, 615, 975}, WideWidths, {4, 3, 1, 2}},
-        {Topic::Flowchart,
-         u"Выберите блок, которым обозначается ввод данных и вывод результатов"_s,
-         TextPlace, OptionX,
-         {}, 2,
-         {1800, 3000, 3960, 5520}, {615, 615, 975, 615}, Narrow1, {2, 4, 3, 1},
-         -1, Illustration::Blocks},
-        {Topic::Flowchart,
-         u"Выберите блок, которым обозначается проверка условий"_s,
-         TextPlace, OptionX,
-         {}, 3,
-         {1800, 3000, 4200, 5280}, {615, 615, 615, 975}, Narrow1, {1, 4, 3, 2},
-         -1, Illustration::Blocks},
-        {Topic::Flowchart,
-         u"Выберите блок, которым обозначается вычисление"_s,
-         TextPlace, OptionX,
-         {}, 0,
-         {1560, 3000, 4200, 5400}, {975, 615, 615, 615}, Narrow2, {2, 3, 1, 4},
-         -1, Illustration::Blocks},
-        {Topic::Flowchart,
-         u"Какая из структур изображена на рисунке?"_s,
-         TextPlace, OptionX,
-         {u"Следование"_s, u"Сокращенная развилка"_s, u"Полная развилка"_s, u"Цикл \"Пока\""_s}, 2,
-         {1680, 2880, 3960, 5400}, {615, 615, 975, 615}, {2055, 2775, 2415, 2295}, {4, 2, 1, 3},
-         -1, Illustration::Picture, u":/assets/image5.svg"_s, u"Image5"_s, {3960, 2040, 5970, 3825}},
-        {Topic::Flowchart,
-         u"Какая структура изображена на рисунке?"_s,
-         TextPlace, OptionX,
-         {u"Сокращенная развилка"_s, u"Полная развилка"_s, u"Цикл \"Пока\""_s, u"Цикл \"До\""_s}, 2,
-         {1800, 3000, 4200, 5400}, {495, 495, 615, 495}, {2655, 2655, 2055, 2055}, {1, 3, 4, 2},
-         -1, Illustration::Picture, u":/assets/image3.svg"_s, u"Image3"_s, {4080, 2040, 5460, 3495}},
-        {Topic::Flowchart,
-         u"Дана блок-схема алгоритма. К какому виду относится этот алгоритм?"_s,
-         TextPlace, OptionX,
-         {u"Линейный"_s, u"Разветвляющийся"_s, u"Циклический"_s, u"Сложный"_s}, 0,
-         {1680, 3000, 4080, 5160}, {975, 615, 615, 615}, {2175, 2535, 2055, 2535}, {2, 3, 1, 4},
-         -1, Illustration::Picture, u":/assets/image2.svg"_s, u"Image2"_s, {5040, 960, 2100, 5730}},
-        {Topic::Flowchart,
-         u"Дана блок-схема алгоритма. Определите значение переменной y при x=-3"_s,
-         TextPlace, OptionX,
-         {u"11"_s, u"9"_s, u"5"_s, u"-9"_s}, 1,
-         {1800, 2760, 4200, 5520}, {615, 975, 615, 615}, {735, 735, 615, 735}, {3, 1, 4, 2},
-         -1, Illustration::Picture, u":/assets/image4.svg"_s, u"Image4"_s, {3480, 1200, 5610, 5445}},
+        {.topic = Topic::Algorithm, .text = u"Ученый, от имени которого произошло слово \"Алгоритм\""_s,
+         .textPlace = {360, 480, 8535, 855}, .optionX = 960,
+         .captions = {u"Аль-Фараби"_s, u"Аль-Хорезми"_s, u"Архимед"_s, u"Аль-Фергани"_s}, .correct = 1,
+         .tops = {1920, 3000, 4080, 5160}, .heights = {375, 375, 375, 495},
+         .widths = {1575, 1815, 1455, 1935}, .focus = {3, 1, 4, 2}, .initialSelection = 0},
+        {.topic = Topic::Algorithm, .text = u"Какое из этих определений алгоритма является неправильным?"_s,
+         .captions = {u"Набор указаний, которые в точности должен выполнить исполнитель, чтобы решить задачу"_s,
+                      u"Последовательность неточных указаний для решения задачи , часть из которых можно опустить"_s,
+                      u"Последовательность выполнения действий для достижения нужного результата с использованием данных"_s,
+                      u"Точное и полное предписание о последовательности выполнения конечного числа действий, необходимых для решения поставленной задачи"_s},
+         .correct = 1, .tops = {1680, 2760, 4200, 5520}, .heights = {615, 975, 615, 615},
+         .focus = {1, 2, 3, 4}},
+        {.topic = Topic::Algorithm, .text = u"Общее название объекта, для которого создаётся алгоритм"_s,
+         .textPlace = {240, 480, 8895, 735}, .optionX = 960,
+         .captions = {u"Компьютер"_s, u"Робот"_s, u"Исполнитель"_s, u"Человек"_s}, .correct = 2,
+         .tops = {1920, 3000, 4080, 5160}, .heights = {375, 375, 375, 495},
+         .widths = {1575, 1455, 1815, 1935}, .focus = {3, 4, 1, 2}},
+        {.topic = Topic::Algorithm,
+         .text = u"Алгоритм не должен содержать указаний, смысл которых может восприниматься неоднозначно. Это свойство алгоритма называется ..."_s,
+         .captions = {u"Результативностью"_s, u"Массовостью"_s, u"Определенностью"_s, u"Прерывностью"_s},
+         .correct = 2, .tops = {1800, 3000, 4080, 5520}, .heights = {615, 615, 975, 615},
+         .focus = {4, 1, 2, 3}},
+        {.topic = Topic::Algorithm,
+         .text = u"После выполнения конечного числа действий должен быть получен ответ. Это свойство алгоритма называется ..."_s,
+         .captions = {u"Определенностью"_s, u"Результативностью"_s, u"Массовостью"_s, u"Прерывностью"_s},
+         .correct = 1, .tops = {1800, 2880, 4320, 5520}, .heights = {615, 975, 615, 615},
+         .focus = {2, 3, 1, 4}},
+        {.topic = Topic::Algorithm,
+         .text = u"Вычислительный процесс должен быть разбит на отдельные указания и только выполнив требования одного указания можно переходить к следующему. Это  свойство алгоритма называется ..."_s,
+         .captions = {u"Определенностью"_s, u"Массовостью"_s, u"Результативностью"_s, u"Прерывностью"_s},
+         .correct = 3, .tops = {1800, 3000, 4200, 5280}, .heights = {615, 615, 615, 975},
+         .focus = {3, 1, 2, 4}},
+        {.topic = Topic::Algorithm,
+         .text = u"Свойство алгоритма применяться для решения множества однотипных задач, называется ..."_s,
+         .captions = {u"Определенностью"_s, u"Массовостью"_s, u"Результативностью"_s, u"Прерывностью"_s},
+         .correct = 1, .tops = {1800, 2760, 4200, 5520}, .heights = {615, 975, 615, 615},
+         .focus = {2, 4, 1, 3}},
+        {.topic = Topic::Flowchart, .text = u"Графическое представление алгоритма - это..."_s,
+         .captions = {u"Программа"_s, u"Словесно-пошаговая запись"_s, u"Таблица"_s, u"Блок-схема"_s},
+         .correct = 3, .tops = {1800, 3000, 4080, 5040}, .heights = {615, 615, 615, 975},
+         .focus = {4, 3, 1, 2}},
+        {.topic = Topic::Flowchart,
+         .text = u"Выберите блок, которым обозначается ввод данных и вывод результатов"_s, .correct = 2,
+         .tops = {1800, 3000, 3960, 5520}, .heights = {615, 615, 975, 615}, .widths = BesideBlocksWidths,
+         .focus = {2, 4, 3, 1}, .illustration = Illustration::Blocks},
+        {.topic = Topic::Flowchart, .text = u"Выберите блок, которым обозначается проверка условий"_s,
+         .correct = 3, .tops = {1800, 3000, 4200, 5280}, .heights = {615, 615, 615, 975},
+         .widths = BesideBlocksWidths, .focus = {1, 4, 3, 2}, .illustration = Illustration::Blocks},
+        {.topic = Topic::Flowchart, .text = u"Выберите блок, которым обозначается вычисление"_s, .correct = 0,
+         .tops = {1560, 3000, 4200, 5400}, .heights = {975, 615, 615, 615}, .widths = BesideBlocksWidthsQ11,
+         .focus = {2, 3, 1, 4}, .illustration = Illustration::Blocks},
+        {.topic = Topic::Flowchart, .text = u"Какая из структур изображена на рисунке?"_s,
+         .captions = {u"Следование"_s, u"Сокращенная развилка"_s, u"Полная развилка"_s, u"Цикл \"Пока\""_s},
+         .correct = 2, .tops = {1680, 2880, 3960, 5400}, .heights = {615, 615, 975, 615},
+         .widths = {2055, 2775, 2415, 2295}, .focus = {4, 2, 1, 3}, .illustration = Illustration::Picture,
+         .picture = u":/assets/image5.svg"_s, .pictureName = u"Image5"_s,
+         .picturePlace = {3960, 2040, 5970, 3825},
+         .pictureDescription =
+             u"Сверху стрелка входит в ромб с надписью «Условие». От левого угла ромба, с подписью «Да», "
+             "линия идёт влево и вниз, стрелкой в прямоугольник «Действие_1». От правого угла, с подписью «Нет», "
+             "линия идёт вправо и вниз, стрелкой в прямоугольник «Действие_2». От обоих прямоугольников линии "
+             "опускаются к одной горизонтальной линии, из её середины стрелка выходит вниз."_s},
+        {.topic = Topic::Flowchart, .text = u"Какая структура изображена на рисунке?"_s,
+         .captions = {u"Сокращенная развилка"_s, u"Полная развилка"_s, u"Цикл \"Пока\""_s, u"Цикл \"До\""_s},
+         .correct = 2, .tops = {1800, 3000, 4200, 5400}, .heights = {495, 495, 615, 495},
+         .widths = {2655, 2655, 2055, 2055}, .focus = {1, 3, 4, 2}, .illustration = Illustration::Picture,
+         .picture = u":/assets/image3.svg"_s, .pictureName = u"Image3"_s,
+         .picturePlace = {4080, 2040, 5460, 3495},
+         .pictureDescription =
+             u"Сверху линия входит в ромб с надписью «Условие». От левого угла ромба, с подписью «Да», "
+             "линия идёт стрелкой вниз в прямоугольник «Действие». От низа прямоугольника линия идёт вниз, "
+             "влево к левому краю рисунка, вверх выше ромба и вправо, стрелкой во входящую линию над ромбом. "
+             "От правого угла ромба, с подписью «Нет», линия идёт вправо, вниз ниже прямоугольника, влево "
+             "под ромб и стрелкой вниз, за нижний край рисунка."_s},
+        {.topic = Topic::Flowchart,
+         .text = u"Дана блок-схема алгоритма. К какому виду относится этот алгоритм?"_s,
+         .captions = {u"Линейный"_s, u"Разветвляющийся"_s, u"Циклический"_s, u"Сложный"_s}, .correct = 0,
+         .tops = {1680, 3000, 4080, 5160}, .heights = {975, 615, 615, 615},
+         .widths = {2175, 2535, 2055, 2535}, .focus = {2, 3, 1, 4}, .illustration = Illustration::Picture,
+         .picture = u":/assets/image2.svg"_s, .pictureName = u"Image2"_s,
+         .picturePlace = {5040, 960, 2100, 5730},
+         .pictureDescription =
+             u"Шесть пустых блоков один под другим, без надписей, соединённые пятью стрелками сверху вниз: "
+             "овал, параллелограмм, прямоугольник, прямоугольник, параллелограмм, овал."_s},
+        {.topic = Topic::Flowchart,
+         .text = u"Дана блок-схема алгоритма. Определите значение переменной y при x=-3"_s,
+         .captions = {u"11"_s, u"9"_s, u"5"_s, u"-9"_s}, .correct = 1, .tops = {1800, 2760, 4200, 5520},
+         .heights = {615, 975, 615, 615}, .widths = {735, 735, 615, 735}, .focus = {3, 1, 4, 2},
+         .illustration = Illustration::Picture, .picture = u":/assets/image4.svg"_s,
+         .pictureName = u"Image4"_s, .picturePlace = {3480, 1200, 5610, 5445},
+         .pictureDescription =
+             u"Сверху вниз: овал «начало», стрелка, параллелограмм «X», стрелка, ромб «X>0». От левого угла "
+             "ромба, с подписью «да», стрелка вниз в прямоугольник «Y := X + 8»; от правого угла, с подписью "
+             "«нет», стрелка вниз в прямоугольник «Y := X²», X в квадрате. От обоих прямоугольников линии "
+             "опускаются к одной горизонтальной линии; от её середины стрелка в параллелограмм «Y», стрелка, "
+             "овал «конец»."_s},
     }};
     return table;
 }
@@ -148,7 +159,7 @@ std::array<Question, QuestionBank::Count> build()
             option.caption = row.captions[i];
             option.correct = i == row.correct;
             option.place = {row.optionX, row.tops[i], row.widths[i], row.heights[i]};
-            option.focusOrder = row.focus[i];
+            q.focusOrder[i] = row.focus[i] - 1;
             if (row.illustration == Illustration::Blocks)
                 option.accessibleName = blockNames()[i];
         }
@@ -157,6 +168,7 @@ std::array<Question, QuestionBank::Count> build()
         q.picture = row.picture;
         q.pictureName = row.pictureName;
         q.picturePlace = row.picturePlace;
+        q.pictureDescription = row.pictureDescription;
     }
     return questions;
 }

@@ -1,10 +1,15 @@
+#include "DialogAnswer.h"
 #include "FakeClock.h"
+#include "FittedLabel.h"
 #include "FrmMain.h"
-#include "ModalSeam.h"
+#include "QuestionBank.h"
 #include "ResultsLog.h"
+#include "ScreenPlacement.h"
+#include "TestScreens.h"
 #include "Translations.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -18,11 +23,17 @@
 #include <QSvgRenderer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace {
+
+constexpr int ResultPage = QuestionBank::Count; // FraVopros(15)
 
 QStringList buttonTexts(QWidget *dialog)
 {
@@ -37,7 +48,7 @@ QStringList buttonTexts(QWidget *dialog)
 // Answers the registration dialog with `name`, or cancels it when `name` is null.
 void answerRegistration(const QString &name, QString *prompt = nullptr, QStringList *buttons = nullptr)
 {
-    whenModal([=](QWidget *w) {
+    answerNextDialog([=](QWidget *w) {
         auto *dialog = qobject_cast<QInputDialog *>(w);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Регистрация"));
@@ -63,7 +74,7 @@ void answerRegistration(const QString &name, QString *prompt = nullptr, QStringL
 
 } // namespace
 
-class TstFrmMain : public QObject {
+class TestFrmMain : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -128,6 +139,68 @@ private Q_SLOTS:
         QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
         QVERIFY(!m_window->windowIcon().isNull());
         QVERIFY(!m_window->windowIcon().pixmap(32, 32).isNull());
+    }
+
+    // The window opens at its designed place where it fits in the screen's
+    // free area, moved just enough where it does not, centred where it cannot.
+    void keptOnScreen_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::newRow("main") << TestScreens::Main;
+        QTest::newRow("classroom, 44 px panel") << TestScreens::Classroom;
+        QTest::newRow("too small") << TestScreens::Tiny;
+    }
+    void keptOnScreen()
+    {
+        QFETCH(QRect, screen);
+        delete m_window;
+        m_window = new FrmMain(&m_clock);
+        for (QScreen *s : QGuiApplication::screens()) {
+            if (s->geometry() == screen) {
+                m_window->setScreen(s);
+                m_window->move(screen.topLeft()); // anywhere on it: the window finds its place
+            }
+        }
+        QCOMPARE(m_window->screen()->availableGeometry(), screen);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        const QRect frame = m_window->frameGeometry();
+        const QPoint designed = screen.topLeft() + QPoint(253, 184);
+        if (screen == TestScreens::Main) {
+            QCOMPARE(m_window->geometry().topLeft(), designed);
+        } else if (screen == TestScreens::Classroom) {
+            QCOMPARE(m_window->geometry().x(), designed.x()); // only as far as needed
+            QCOMPARE(frame.bottom(), screen.bottom());
+        } else {
+            // Centred; the platform may nudge a frame that starts above the
+            // screen by its border's width.
+            QVERIFY2((frame.center() - screen.center()).manhattanLength() <= 4,
+                     qPrintable(QStringLiteral("%1, %2").arg(frame.center().x()).arg(frame.center().y())));
+        }
+        if (frame.width() <= screen.width() && frame.height() <= screen.height())
+            QVERIFY(screen.contains(frame));
+        QCOMPARE(m_window->size(), QSize(690, 555)); // placed, never resized
+    }
+
+    void fitOnScreen_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("placed");
+        const QRect panelLeft(60, 0, 1306, 768);
+        QTest::newRow("fits") << QRect(253, 160, 692, 580) << QRect(0, 0, 1366, 768) << QPoint(253, 160);
+        QTest::newRow("panel on the left") << QRect(20, 160, 692, 580) << panelLeft << QPoint(60, 160);
+        QTest::newRow("off the right and bottom") << QRect(900, 400, 692, 580) << QRect(0, 0, 1366, 768)
+                                                  << QPoint(674, 188);
+        QTest::newRow("too wide and too high") << QRect(253, 160, 692, 580) << QRect(0, 0, 640, 480)
+                                               << QPoint(-26, -50);
+    }
+    void fitOnScreen()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, available);
+        QFETCH(QPoint, placed);
+        QCOMPARE(ScreenPlacement::fit(frame, available), QRect(placed, frame.size()));
     }
 
     void geometry_data()
@@ -236,8 +309,15 @@ private Q_SLOTS:
         child<QLabel>("LblTime")->setText(QStringLiteral("Осталось: 10 мин"));
         child<QLabel>("LblBall2")->setText(QStringLiteral("8 из 8"));
         for (QLabel *label : m_window->findChildren<QLabel *>()) {
-            if (label->text().isEmpty() || (label->parentWidget()->objectName().startsWith(QLatin1String("FraVopros_"))
-                        && label->parentWidget()->objectName() != QLatin1String("FraVopros_15")))
+            if (auto *fitted = qobject_cast<FittedLabel *>(label)) {
+                QVERIFY2(!fitted->isElided(), qPrintable(label->objectName()));
+                continue;
+            }
+            // The question pages' texts are checked with the pages.
+            const QString page = label->parentWidget()->objectName();
+            const bool questionPage = page.startsWith(QLatin1String("FraVopros_"))
+                                      && page != QLatin1String("FraVopros_15");
+            if (label->text().isEmpty() || questionPage)
                 continue;
             const QRect area = label->contentsRect();
             const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
@@ -250,6 +330,144 @@ private Q_SLOTS:
             const int needed = b->fontMetrics().horizontalAdvance(b->text()) + 8;
             QVERIFY2(needed <= b->width(), qPrintable(b->objectName()));
             QVERIFY2(b->fontMetrics().height() + 4 <= b->height(), qPrintable(b->objectName()));
+        }
+    }
+
+    // The title's topic line reads as the design's face breaks it, in the same
+    // text, box and size.
+    void titleLines()
+    {
+        auto *label = child<FittedLabel>("Label2");
+        QCOMPARE(label->lines(), (QStringList{QStringLiteral("Тест по темам:"),
+                                              QStringLiteral("\"Алгоритм и его свойства\","),
+                                              QStringLiteral("\"Блок-схемы алгоритмов\"")}));
+        QCOMPARE(label->font().pixelSize(), 16);
+        QVERIFY(!label->isElided());
+        // And that is what is painted: three rows of green text.
+        const QImage image = label->grab().toImage();
+        int rows = 0;
+        bool inRow = false;
+        for (int y = 0; y < image.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < image.width() && !ink; ++x)
+                ink = qGreen(image.pixel(x, y)) > 2 * qRed(image.pixel(x, y)) + 40;
+            rows += ink && !inRow;
+            inRow = ink;
+        }
+        QCOMPARE(rows, 3);
+    }
+
+    // A long name on the result page wraps within LblName's box; only one
+    // that two lines cannot hold is elided, and its tool tip is the whole name.
+    void longNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("lineCount");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("short") << QStringLiteral("Иванов Сергей, 7б, Ваш результат:") << 1 << false;
+        QTest::newRow("short, doubled blanks") << QStringLiteral("Иванов  Сергей,   7б, Ваш результат:") << 1 << false;
+        QTest::newRow("two lines")
+                << QStringLiteral("Кузнецова-Оболенская Александра Викторовна, 7б, школа № 1234, Ваш результат:")
+                << 2 << false;
+        QTest::newRow("beyond two lines")
+                << QStringLiteral("Кузнецова-Оболенская Александра Викторовна ").repeated(3)
+                           + QStringLiteral("7б, Ваш результат:")
+                << 2 << true;
+    }
+    void longNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, lineCount);
+        QFETCH(bool, elided);
+        auto *label = child<FittedLabel>("LblName");
+        label->setText(name);
+        QCOMPARE(label->text(), name);
+        QCOMPARE(label->isElided(), elided);
+        const QStringList shown = label->lines();
+        QCOMPARE(shown.size(), lineCount);
+        if (lineCount == 1) {
+            QCOMPARE(shown.first(), name);
+        } else if (!elided) {
+            QCOMPARE(shown.join(QLatin1Char(' ')), name);
+        } else {
+            QVERIFY(shown.last().endsWith(QChar(0x2026)));
+            QVERIFY(name.startsWith(shown.first()));
+        }
+        for (const QString &line : shown)
+            QVERIFY(label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width());
+
+        QHelpEvent help(QEvent::ToolTip, label->rect().center(), label->mapToGlobal(label->rect().center()));
+        QApplication::sendEvent(label, &help);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), elided ? name : QString());
+        QToolTip::hideText();
+    }
+
+    // What a screen reader finds: the window as a window, the portrait by
+    // name, each question page as a group announced with its question.
+    void accessibleTree()
+    {
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_window);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Тест по Информатике"));
+        QAccessibleInterface *portrait = QAccessible::queryAccessibleInterface(child("Image1"));
+        QCOMPARE(portrait->role(), QAccessible::Graphic);
+        QCOMPARE(portrait->text(QAccessible::Name), QStringLiteral("Портрет учёного"));
+        QVERIFY(portrait->text(QAccessible::Description).contains(QStringLiteral("чалме")));
+
+        for (int page = 0; page < QuestionBank::Count; ++page) {
+            QWidget *frame = child(QStringLiteral("FraVopros_%1").arg(page).toLatin1().constData());
+            QAccessibleInterface *group = QAccessible::queryAccessibleInterface(frame);
+            QCOMPARE(group->role(), QAccessible::Grouping);
+            QCOMPARE(group->text(QAccessible::Name), QStringLiteral("Вопрос %1.").arg(page + 1));
+            QCOMPARE(group->text(QAccessible::Description), QuestionBank::question(page).text);
+            QStringList names;
+            for (QRadioButton *option : frame->findChildren<QRadioButton *>()) {
+                QAccessibleInterface *button = QAccessible::queryAccessibleInterface(option);
+                QCOMPARE(button->role(), QAccessible::RadioButton);
+                names << button->text(QAccessible::Name);
+            }
+            QVERIFY2(!names.contains(QString()), qPrintable(frame->objectName()));
+        }
+    }
+
+    // Each flowchart picture is an image whose description says what it
+    // draws, with every text drawn in it, and none of the page's options.
+    void pictureDescriptions_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QStringList>("drawn");
+        QTest::newRow("Q12") << 11 << QStringLiteral("Image5")
+                             << QStringList{QStringLiteral("«Условие»"), QStringLiteral("«Да»"), QStringLiteral("«Нет»"),
+                                            QStringLiteral("«Действие_1»"), QStringLiteral("«Действие_2»"),
+                                            QStringLiteral("ромб"), QStringLiteral("прямоугольник")};
+        QTest::newRow("Q13") << 12 << QStringLiteral("Image3")
+                             << QStringList{QStringLiteral("«Условие»"), QStringLiteral("«Да»"), QStringLiteral("«Нет»"),
+                                            QStringLiteral("«Действие»"), QStringLiteral("над ромбом")};
+        QTest::newRow("Q14") << 13 << QStringLiteral("Image2")
+                             << QStringList{QStringLiteral("Шесть"), QStringLiteral("пятью стрелками"),
+                                            QStringLiteral("овал, параллелограмм, прямоугольник, прямоугольник, "
+                                                           "параллелограмм, овал")};
+        QTest::newRow("Q15") << 14 << QStringLiteral("Image4")
+                             << QStringList{QStringLiteral("«начало»"), QStringLiteral("«X»"), QStringLiteral("«X>0»"),
+                                            QStringLiteral("«да»"), QStringLiteral("«нет»"),
+                                            QStringLiteral("«Y := X + 8»"), QStringLiteral("«Y := X²»"),
+                                            QStringLiteral("«Y»"), QStringLiteral("«конец»")};
+    }
+    void pictureDescriptions()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, picture);
+        QFETCH(QStringList, drawn);
+        QAccessibleInterface *image = QAccessible::queryAccessibleInterface(child(picture.toLatin1().constData()));
+        QCOMPARE(image->role(), QAccessible::Graphic);
+        QCOMPARE(image->text(QAccessible::Name), QStringLiteral("Рисунок"));
+        const QString description = image->text(QAccessible::Description);
+        for (const QString &text : drawn)
+            QVERIFY2(description.contains(text), qPrintable(text));
+        for (const AnswerOption &option : QuestionBank::question(page).options) {
+            const QString first = option.caption.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('"'));
+            QVERIFY2(!description.contains(first, Qt::CaseInsensitive), qPrintable(option.caption));
         }
     }
 
@@ -283,7 +501,7 @@ private Q_SLOTS:
     void startState()
     {
         QVERIFY(child("FraTitul")->isVisible());
-        for (int page = 0; page <= 15; ++page)
+        for (int page = 0; page <= ResultPage; ++page)
             QVERIFY(!pageVisible(page));
         for (const char *b : {"CmdBack", "CmdNext", "CmdEndTest"})
             QVERIFY(!child(b)->isVisible());
@@ -298,6 +516,73 @@ private Q_SLOTS:
         QCOMPARE(child("CmdResult")->nextInFocusChain(), child("CmdClose"));
         QCOMPARE(child("CmdNext")->nextInFocusChain(), child("CmdEndTest"));
         QCOMPARE(child("CmdEndTest")->nextInFocusChain(), child("CmdBack"));
+    }
+
+    // Tab from the navigation bar enters each page at the first option of its
+    // focus order.
+    void tabEntersThePageInFocusOrder()
+    {
+        beginAs(QStringLiteral("Зайцев, 7а"));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        for (int page = 0; page < QuestionBank::Count; ++page) {
+            auto *frame = child(QStringLiteral("FraVopros_%1").arg(page).toLatin1().constData());
+            QList<QRadioButton *> options = frame->findChildren<QRadioButton *>();
+            std::sort(options.begin(), options.end(),
+                      [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+            child("CmdEndTest")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == child("CmdBack"))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), options[QuestionBank::question(page).focusOrder[0]]);
+            click("CmdNext");
+        }
+    }
+
+    // Enter and Return press the focused button, as Space does; on an option
+    // they press nothing.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers();
+        QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        const auto press = [&](const char *name) {
+            child(name)->setFocus();
+            QTest::keyClick(child(name), key, modifiers);
+        };
+
+        answerRegistration(QStringLiteral("Соколов, 7б"));
+        press("CmdBegin");
+        QCOMPARE(m_window->run().state(), RunState::Running);
+        press("CmdNext");
+        QVERIFY(pageVisible(1));
+        child("Opt1_3")->setFocus(); // an option of question 2
+        QTest::keyClick(child("Opt1_3"), key, modifiers);
+        QVERIFY(pageVisible(1));
+        QVERIFY(!QApplication::activeModalWidget());
+        press("CmdBack");
+        QVERIFY(pageVisible(0));
+    }
+
+    // The focus ring of "Начать тест" shows from the start, before any Tab.
+    void focusRingShowsFromTheStart()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QWidget *begin = child("CmdBegin");
+        QTRY_COMPARE(QApplication::focusWidget(), begin);
+        const QImage focused = begin->grab().toImage();
+        child("CmdResult")->setFocus(Qt::MouseFocusReason);
+        const QImage unfocused = begin->grab().toImage();
+        QVERIFY(focused != unfocused);
     }
 
     void registrationCancelled_data()
@@ -343,7 +628,7 @@ private Q_SLOTS:
         QVERIFY(pageVisible(0));
         QVERIFY(!child("CmdBack")->isEnabled());
 
-        for (int i = 1; i <= 14; ++i) {
+        for (int i = 1; i < QuestionBank::Count; ++i) {
             click("CmdNext");
             QVERIFY(pageVisible(i));
             QCOMPARE(child<QGroupBox>(QStringLiteral("FraVopros_%1").arg(i).toLatin1().constData())->title(),
@@ -351,8 +636,8 @@ private Q_SLOTS:
         }
         click("CmdNext"); // from question 15: finishes without asking
         QCOMPARE(m_window->run().state(), RunState::Finished);
-        QVERIFY(pageVisible(15));
-        for (int page = 0; page < 15; ++page)
+        QVERIFY(pageVisible(ResultPage));
+        for (int page = 0; page < QuestionBank::Count; ++page)
             QVERIFY(!pageVisible(page));
         for (const char *b : {"CmdBack", "CmdNext", "CmdEndTest"})
             QVERIFY(!child(b)->isVisible());
@@ -381,7 +666,7 @@ private Q_SLOTS:
         }
         click("CmdBack"); // the selection survives moving away and back
         QVERIFY(child<QRadioButton>("Opt_6")->isChecked());
-        whenModal([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
+        answerNextDialog([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
         click("CmdEndTest");
         QCOMPARE(child<QLabel>("LblBall1")->text(), QStringLiteral("7 из 7"));
         QCOMPARE(child<QLabel>("LblBall2")->text(), QStringLiteral("0 из 8"));
@@ -400,7 +685,7 @@ private Q_SLOTS:
         QString title, text;
         QStringList buttons;
         bool yesIsDefault = false;
-        whenModal([&](QWidget *w) {
+        answerNextDialog([&](QWidget *w) {
             auto *box = qobject_cast<QMessageBox *>(w);
             QVERIFY(box);
             icon = box->icon();
@@ -420,10 +705,10 @@ private Q_SLOTS:
         QVERIFY(pageVisible(1));
         QVERIFY(fileBytes().isEmpty());
 
-        whenModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }); // Yes is the default
+        answerNextDialog([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }); // Yes is the default
         click("CmdEndTest");
         QCOMPARE(m_window->run().state(), RunState::Finished);
-        QVERIFY(pageVisible(15));
+        QVERIFY(pageVisible(ResultPage));
         QVERIFY(!pageVisible(1));
     }
 
@@ -440,7 +725,7 @@ private Q_SLOTS:
         m_clock.advance(269);
         m_window->Timer1_Timer();
         QCOMPARE(m_window->run().state(), RunState::Finished);
-        QVERIFY(pageVisible(15));
+        QVERIFY(pageVisible(ResultPage));
         QVERIFY(!child("LblTime")->isVisible());
         QVERIFY(!timer->isActive());
         QCOMPARE(fileBytes().count("\r\n"), 1);
@@ -452,7 +737,7 @@ private Q_SLOTS:
     {
         beginAs(QStringLiteral("Новиков, 7в"));
         bool closedByItself = false;
-        whenModal([&](QWidget *box) {
+        answerNextDialog([&](QWidget *box) {
             m_clock.advance(600);
             m_window->Timer1_Timer();
             QTRY_VERIFY(!box->isVisible());
@@ -498,20 +783,20 @@ private Q_SLOTS:
         beginAs(QStringLiteral("Орлов"));
         QString warning;
         QStringList buttons;
-        whenModal([&](QWidget *w) {
+        answerNextDialog([&](QWidget *w) {
             warning = qobject_cast<QMessageBox *>(w)->text();
             buttons = buttonTexts(w);
             qobject_cast<QMessageBox *>(w)->accept();
         });
-        for (int i = 0; i < 15; ++i)
+        for (int i = 0; i < QuestionBank::Count; ++i)
             click("CmdNext");
         QDir().rmdir(ResultsLog::fileName());
         QVERIFY(warning.contains(QStringLiteral("res.dt")));
         QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
-        QVERIFY(pageVisible(15));
+        QVERIFY(pageVisible(ResultPage));
         QCOMPARE(child<QLabel>("LblName")->text(), QStringLiteral("Орлов, Ваш результат:"));
     }
 };
 
-QTEST_MAIN(TstFrmMain)
+TEST_SCREENS_MAIN(TestFrmMain)
 #include "tst_frmmain.moc"

@@ -1,6 +1,6 @@
 #include "QuestionBank.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,6 +24,7 @@ private Q_SLOTS:
     void content();
     void layout_data();
     void layout();
+    void focusOrderVisits();
     void illustration_data();
     void illustration();
     void initialSelectionOnlyOnQuestion1();
@@ -84,7 +85,6 @@ void TestQuestionBank::content()
     QFETCH(QStringList, captions);
     QFETCH(int, correct);
 
-    QCOMPARE(int(QuestionBank::questions().size()), 15);
     const Question &q = QuestionBank::question(page);
     QCOMPARE(q.number, page + 1);
     QCOMPARE(int(q.topic), topic);
@@ -109,7 +109,7 @@ void TestQuestionBank::layout_data()
     QTest::addColumn<IntList>("tops");
     QTest::addColumn<IntList>("heights");
     QTest::addColumn<IntList>("widths");
-    QTest::addColumn<IntList>("focus");
+    QTest::addColumn<IntList>("focus"); // positions from the top, 1..4, in the order visited
 
     const QRect text(360, 480, 9375, 855);
     const IntList wide{8655, 8655, 8655, 8655};
@@ -157,10 +157,23 @@ void TestQuestionBank::layout()
 
     const Question &q = QuestionBank::question(page);
     QCOMPARE(twips(q.textPlace), textPlace);
+    IntList visits;
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(twips(q.options[i].place), QRect(optionX, tops[i], widths[i], heights[i]));
-        QCOMPARE(q.options[i].focusOrder, focus[i]);
+        visits << q.focusOrder[i] + 1;
     }
+    QCOMPARE(visits, focus);
+}
+
+// The focus order is the order of the visits, not a rank per position: on
+// question 1 the third option from the top comes first.
+void TestQuestionBank::focusOrderVisits()
+{
+    const Question &q = QuestionBank::question(0);
+    QStringList visited;
+    for (int index : q.focusOrder)
+        visited << q.options[index].caption;
+    QCOMPARE(visited, (QStringList{u"Архимед"_s, u"Аль-Фараби"_s, u"Аль-Фергани"_s, u"Аль-Хорезми"_s}));
 }
 
 void TestQuestionBank::illustration_data()

@@ -1,6 +1,6 @@
 #include "FrmMain.h"
 #include "FrmResults.h"
-#include "ModalSeam.h"
+#include "DialogAnswer.h"
 #include "ResultsFolder.h"
 #include "ResultsModel.h"
 
@@ -203,14 +203,14 @@ void TestClassroom::menuEntriesPointAtTheFolder()
         FrmMain window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        whenModal([](QWidget *w) {
+        answerNextDialog([](QWidget *w) {
             auto *dialog = qobject_cast<QInputDialog *>(w);
             QVERIFY(dialog);
             dialog->setTextValue(QStringLiteral("Иванов Сергей, 7б"));
             dialog->accept();
         });
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("CmdBegin")), Qt::LeftButton);
-        whenModal([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
+        answerNextDialog([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("CmdEndTest")), Qt::LeftButton);
     }
     QVERIFY(QFile::exists(folder + QStringLiteral("/res.dt")));

@@ -1,20 +1,24 @@
+#include "DialogAnswer.h"
 #include "FrmItogi.h"
+#include "FrmMain.h"
 #include "ResultsLog.h"
+#include "TestScreens.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -28,12 +32,16 @@ private Q_SLOTS:
     void cleanup();
 
     void looks();
+    void keptOnScreen_data();
+    void keptOnScreen();
     void textBoxSettings();
     void focusAndKeys();
     void readOnlyButSelectable();
     void lines_data();
     void lines();
     void longLinesWrapAndScroll();
+    void columnsLineUp_data();
+    void columnsLineUp();
 
     void openShowsTheFile_data();
     void openShowsTheFile();
@@ -44,32 +52,36 @@ private Q_SLOTS:
     void largeFileOpens();
 
 private:
-    // Opens the viewer as the main window does. `inside` runs while it is
-    // shown; the viewer is closed afterwards unless `inside` closed it.
+    // Opens the viewer with the title page's "Результаты". `inside` runs
+    // while it is shown; the viewer is closed afterwards unless `inside`
+    // closed it. A warning the window shows instead is kept in m_warnings.
     // Returns the viewer that opened (null once it is destroyed).
     QPointer<FrmItogi> open(const std::function<void(FrmItogi *)> &inside);
     static void writeFile(const QByteArray &bytes);
 
-    std::unique_ptr<QWidget> m_main; // stands in for the main window
+    std::unique_ptr<FrmMain> m_main;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previousDir;
     QStringList m_warnings;
 };
 
-static QPlainTextEdit *txtBox(QWidget *viewer)
+namespace {
+
+QPlainTextEdit *txtBox(QWidget *viewer)
 {
     return viewer->findChild<QPlainTextEdit *>(QStringLiteral("TxtBox"));
 }
 
-static QPushButton *cmdExit(QWidget *viewer)
+QPushButton *cmdExit(QWidget *viewer)
 {
     return viewer->findChild<QPushButton *>(QStringLiteral("CmdExit"));
 }
 
+} // namespace
+
 void TestFrmItogi::initTestCase()
 {
-    m_main = std::make_unique<QWidget>();
-    m_main->setGeometry(253, 184, 690, 555);
+    m_main = std::make_unique<FrmMain>();
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
 }
@@ -99,20 +111,17 @@ void TestFrmItogi::writeFile(const QByteArray &bytes)
 QPointer<FrmItogi> TestFrmItogi::open(const std::function<void(FrmItogi *)> &inside)
 {
     QPointer<FrmItogi> opened;
-    QTimer whileShown;
-    whileShown.setSingleShot(true);
-    connect(&whileShown, &QTimer::timeout, this, [&] {
-        opened = qobject_cast<FrmItogi *>(QApplication::activeModalWidget());
-        const auto closeAnyway = qScopeGuard([&] {
-            if (opened && opened->isVisible())
-                opened->close();
-        });
-        if (opened)
-            inside(opened);
+    answerNextDialog([&](QWidget *dialog) {
+        if (auto *warning = qobject_cast<QMessageBox *>(dialog)) {
+            m_warnings << warning->text();
+            warning->accept();
+            return;
+        }
+        opened = qobject_cast<FrmItogi *>(dialog);
+        QVERIFY(opened);
+        inside(opened);
     });
-    whileShown.start(0);
-    FrmItogi::showResults(m_main.get(), ResultsLog(),
-                          [this](const QString &message) { m_warnings << message; });
+    QTest::mouseClick(m_main->findChild<QPushButton *>(QStringLiteral("CmdResult")), Qt::LeftButton);
     return opened;
 }
 
@@ -143,6 +152,10 @@ void TestFrmItogi::looks()
     QPlainTextEdit *text = txtBox(&viewer);
     QVERIFY(text);
     QCOMPARE(text->geometry(), QRect(8, 8, 521, 305));
+    // A screen reader names the text box and announces the viewer as a dialog.
+    QCOMPARE(QAccessible::queryAccessibleInterface(text)->text(QAccessible::Name),
+             QStringLiteral("Результаты тестов"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(&viewer)->role(), QAccessible::Dialog);
     QPushButton *ok = cmdExit(&viewer);
     QVERIFY(ok);
     QCOMPARE(ok->geometry(), QRect(208, 344, 121, 25));
@@ -157,6 +170,37 @@ void TestFrmItogi::looks()
     }
 }
 
+void TestFrmItogi::keptOnScreen_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::newRow("main") << TestScreens::Main;
+    QTest::newRow("too small") << TestScreens::Tiny;
+}
+
+// At its designed place where it fits; else moved onto the screen, and
+// centred along the side that cannot hold it.
+void TestFrmItogi::keptOnScreen()
+{
+    QFETCH(QRect, screen);
+    FrmItogi viewer(QString(), m_main.get());
+    for (QScreen *s : QGuiApplication::screens()) {
+        if (s->geometry() == screen) {
+            viewer.setScreen(s);
+            viewer.move(screen.topLeft());
+        }
+    }
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    const QRect frame = viewer.frameGeometry();
+    if (screen == TestScreens::Main) {
+        QCOMPARE(viewer.geometry(), QRect(354, 339, 539, 380));
+    } else {
+        QCOMPARE(frame.right(), screen.right()); // moved left just enough
+        QVERIFY(qAbs(frame.center().y() - screen.center().y()) <= 2);
+    }
+    QCOMPARE(viewer.size(), QSize(539, 380));
+}
+
 void TestFrmItogi::textBoxSettings()
 {
     FrmItogi viewer(QStringLiteral("a\r\n"), m_main.get());
@@ -167,8 +211,6 @@ void TestFrmItogi::textBoxSettings()
     QCOMPARE(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(text->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    // The design-time text never shows.
-    QVERIFY(!text->toPlainText().contains(QStringLiteral("Text1")));
 }
 
 void TestFrmItogi::focusAndKeys()
@@ -186,13 +228,10 @@ void TestFrmItogi::focusAndKeys()
     QVERIFY(viewer->isVisible());
     QCOMPARE(text->toPlainText(), QStringLiteral("a\nb\n"));
 
-    // Focus order: the text, then "Ok".
+    // Focus order: the text, then "Ok", which Enter presses.
     QTest::keyClick(text, Qt::Key_Tab);
     QTRY_COMPARE(QApplication::focusWidget(), cmdExit(viewer));
     QTest::keyClick(cmdExit(viewer), Qt::Key_Return);
-    QVERIFY(viewer->isVisible());
-
-    QTest::keyClick(cmdExit(viewer), Qt::Key_Escape);
     QVERIFY(!viewer->isVisible());
     QTRY_VERIFY(viewer.isNull());
 }
@@ -293,6 +332,53 @@ void TestFrmItogi::longLinesWrapAndScroll()
     QCOMPARE(text->horizontalScrollBar()->maximum(), 0);
 }
 
+void TestFrmItogi::columnsLineUp_data()
+{
+    QTest::addColumn<QString>("fileText");
+    QTest::addColumn<int>("aligned"); // lines whose four fields must line up
+
+    const QString records = QStringLiteral("07.03.2024\t9:01:02\tЛи, 6а\tоценки: 5, 4\r\n"
+                                           "17.12.2024\t10:15:30\tПетрова Анна Сергеевна, 7б\tоценки: 3, 2\r\n"
+                                           "01.09.2025\t11:05:00\tИванов, 11в\tоценки: 4, 4\r\n");
+    QTest::newRow("names of different lengths") << records << 3;
+    QTest::newRow("one name wider than the box")
+            << records + QStringLiteral("01.09.2025\t11:06:00\t") + QStringLiteral("Оболенская ").repeated(8)
+                       + QStringLiteral("\tоценки: 2, 2\r\n")
+            << 3;
+}
+
+// Tab stops from the widest date, time and name line the fields up as
+// columns, within the box; the text itself is unchanged.
+void TestFrmItogi::columnsLineUp()
+{
+    QFETCH(QString, fileText);
+    QFETCH(int, aligned);
+
+    FrmItogi viewer(fileText, m_main.get());
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QPlainTextEdit *text = txtBox(&viewer);
+    QCOMPARE(text->toPlainText(), QString(fileText).remove(u'\r'));
+
+    QList<int> starts[4]; // x of each field, line by line
+    for (int number = 0; number < aligned; ++number) {
+        const QTextBlock block = text->document()->findBlockByNumber(number);
+        QVERIFY(block.layout() && block.layout()->lineCount() == 1);
+        int position = 0;
+        for (int field = 0; field < 4; ++field) {
+            starts[field] << qRound(block.layout()->lineAt(0).cursorToX(position));
+            position = int(block.text().indexOf(u'\t', position)) + 1;
+        }
+    }
+    for (int field = 1; field < 4; ++field) {
+        QCOMPARE(starts[field], QList<int>(aligned, starts[field].first()));
+        QVERIFY(starts[field].first() > starts[field - 1].first());
+    }
+    // The grades column starts inside the box, with room for the grades.
+    QVERIFY(starts[3].first() + text->fontMetrics().horizontalAdvance(QStringLiteral("оценки: 5, 4"))
+            <= text->viewport()->width());
+}
+
 void TestFrmItogi::openShowsTheFile_data()
 {
     QTest::addColumn<bool>("exists");
@@ -300,7 +386,7 @@ void TestFrmItogi::openShowsTheFile_data()
     QTest::addColumn<QString>("shown");
 
     QTest::newRow("no file yet") << false << QByteArray() << QString();
-    QTest::newRow("cleared file") << true << QByteArray() << QString();
+    QTest::newRow("cleared file") << true << QByteArray() << QString(); // no design-time text either
     QTest::newRow("two records")
             << true
             << QStringLiteral("07.03.2024\t10:01:02\tИванов Сергей, 7б\tоценки: 5, 4\r\n"
@@ -428,5 +514,5 @@ void TestFrmItogi::largeFileOpens()
     QVERIFY(last.contains(QStringLiteral("Ученик номер %1, 7б").arg(Records - 1)));
 }
 
-QTEST_MAIN(TestFrmItogi)
+TEST_SCREENS_MAIN(TestFrmItogi)
 #include "tst_frmitogi.moc"

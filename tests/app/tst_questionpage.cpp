@@ -4,20 +4,16 @@
 #include "QuestionPage.h"
 #include "SvgPicture.h"
 
-#include <QButtonGroup>
 #include <QFontInfo>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
 using IntList = QList<int>;
-
-// The correct option of each page, top to bottom from 0.
-static const IntList CorrectOptions{1, 1, 2, 2, 1, 3, 1, 3, 2, 3, 0, 2, 2, 0, 1};
 
 class TestQuestionPage : public QObject
 {
@@ -32,18 +28,24 @@ private Q_SLOTS:
     void initialSelection();
     void clickSelectsOnlyOnItsPage_data();
     void clickSelectsOnlyOnItsPage();
-    void setSelectedOptionClears();
     void arrowKeysFollowFocusOrder_data();
     void arrowKeysFollowFocusOrder();
+    void arrowKeysOnQuestion1();
     void captionsFit();
     void layoutDoesNotOverlap();
     void pictures_data();
     void pictures();
+    void clickOnBlockSelects_data();
+    void clickOnBlockSelects();
     void blocksDrawn_data();
     void blocksDrawn();
 
 private:
     QList<int> selections() const;
+    // A page's widgets, found as a screen reader or the window finds them.
+    OptionButton *optionOf(int page, int index) const; // on-screen index 0..3, top to bottom
+    QLabel *textOf(int page) const;
+    SvgPicture *pictureOf(int page) const;             // questions 12 to 15, else null
 
     std::unique_ptr<QWidget> m_window;
     QList<QuestionPage *> m_pages;
@@ -64,6 +66,23 @@ void TestQuestionPage::cleanup()
 {
     m_pages.clear();
     m_window.reset();
+}
+
+OptionButton *TestQuestionPage::optionOf(int page, int index) const
+{
+    QList<OptionButton *> options = m_pages[page]->findChildren<OptionButton *>();
+    std::sort(options.begin(), options.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    return options.value(index);
+}
+
+QLabel *TestQuestionPage::textOf(int page) const
+{
+    return m_pages[page]->findChild<QLabel *>(u"LblVopros_%1"_s.arg(page));
+}
+
+SvgPicture *TestQuestionPage::pictureOf(int page) const
+{
+    return m_pages[page]->findChild<SvgPicture *>();
 }
 
 QList<int> TestQuestionPage::selections() const
@@ -96,20 +115,17 @@ void TestQuestionPage::frames()
         QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
 
         for (int i = 0; i < 4; ++i) {
-            OptionButton *option = frame->option(i);
-            QCOMPARE(option->parentWidget(), frame);
-            QCOMPARE(option->geometry(), QuestionBank::question(page).options[i].place.toPixels());
-            QCOMPARE(option->text(), QuestionBank::question(page).options[i].caption);
-            QCOMPARE(option->accessibleName(), QuestionBank::question(page).options[i].accessibleName);
-            QCOMPARE(option->font().pixelSize(), 13);
-            QVERIFY(!option->font().bold());
-            QCOMPARE(frame->group()->id(option), i);
+            OptionButton *button = optionOf(page, i);
+            QCOMPARE(button->geometry(), QuestionBank::question(page).options[i].place.toPixels());
+            QCOMPARE(button->text(), QuestionBank::question(page).options[i].caption);
+            QCOMPARE(button->accessibleName(), QuestionBank::question(page).options[i].accessibleName);
+            QCOMPARE(button->font().pixelSize(), 13);
+            QVERIFY(!button->font().bold());
         }
-        QVERIFY(frame->group()->exclusive());
     }
     QCOMPARE(QuestionBank::question(1).textPlace.toPixels(), QRect(24, 32, 625, 57));
-    QCOMPARE(m_pages[8]->option(0)->accessibleName(), u"Прямоугольник"_s);
-    QCOMPARE(m_pages[10]->option(3)->accessibleName(), u"Ромб"_s);
+    QCOMPARE(optionOf(8, 0)->accessibleName(), u"Прямоугольник"_s);
+    QCOMPARE(optionOf(10, 3)->accessibleName(), u"Ромб"_s);
 }
 
 void TestQuestionPage::answerKey()
@@ -119,16 +135,15 @@ void TestQuestionPage::answerKey()
     for (int page = 0; page < QuestionBank::Count; ++page) {
         auto *correct = m_window->findChild<OptionButton *>(u"Opt_%1"_s.arg(page));
         QVERIFY(correct);
-        QCOMPARE(correct->parentWidget(), m_pages[page]);
-        QCOMPARE(m_pages[page]->group()->id(correct), CorrectOptions[page]);
+        QCOMPARE(correct, optionOf(page, QuestionBank::correctOption(page)));
 
         int wrong = 3 * page;
         for (int i = 0; i < 4; ++i) {
-            if (i == CorrectOptions[page])
+            if (i == QuestionBank::correctOption(page))
                 continue;
             auto *option = m_window->findChild<OptionButton *>(u"Opt1_%1"_s.arg(wrong++));
             QVERIFY(option);
-            QCOMPARE(option, m_pages[page]->option(i));
+            QCOMPARE(option, optionOf(page, i));
         }
     }
     QVERIFY(!m_window->findChild<OptionButton *>(u"Opt1_45"_s));
@@ -140,8 +155,8 @@ void TestQuestionPage::initialSelection()
     IntList expected(QuestionBank::Count, -1);
     expected[0] = 0;
     QCOMPARE(selections(), expected);
-    QCOMPARE(m_pages[0]->option(0)->text(), u"Аль-Фараби"_s);
-    QVERIFY(m_pages[0]->option(0)->isChecked());
+    QCOMPARE(optionOf(0, 0)->text(), u"Аль-Фараби"_s);
+    QVERIFY(optionOf(0, 0)->isChecked());
 }
 
 void TestQuestionPage::clickSelectsOnlyOnItsPage_data()
@@ -163,83 +178,52 @@ void TestQuestionPage::clickSelectsOnlyOnItsPage()
     QFETCH(int, index);
     QFETCH(bool, atRightEdge);
 
-    m_pages[5]->setSelectedOption(2); // another page with a choice of its own
+    QTest::mouseClick(optionOf(5, 2), Qt::LeftButton); // another page with a choice of its own
     IntList expected = selections();
 
-    OptionButton *option = m_pages[page]->option(index);
+    OptionButton *option = optionOf(page, index);
     const QPoint pos = atRightEdge ? QPoint(option->width() - 2, option->height() / 2)
                                    : option->rect().center();
     QTest::mouseClick(option, Qt::LeftButton, {}, pos);
     expected[page] = index;
     QCOMPARE(selections(), expected);
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(m_pages[page]->option(i)->isChecked(), i == index);
+        QCOMPARE(optionOf(page, i)->isChecked(), i == index);
 
     // A second option on the same page takes the selection over.
     const int other = (index + 1) % 4;
-    QTest::mouseClick(m_pages[page]->option(other), Qt::LeftButton);
+    QTest::mouseClick(optionOf(page, other), Qt::LeftButton);
     expected[page] = other;
     QCOMPARE(selections(), expected);
-}
-
-void TestQuestionPage::setSelectedOptionClears()
-{
-    QSignalSpy spy(m_pages[0], &QuestionPage::selectionChanged);
-    m_pages[0]->setSelectedOption(-1);
-    QCOMPARE(m_pages[0]->selectedOption(), -1);
-    for (int i = 0; i < 4; ++i)
-        QVERIFY(!m_pages[0]->option(i)->isChecked());
-    QCOMPARE(spy.size(), 1);
-    QCOMPARE(spy.at(0).at(0).toInt(), -1);
-
-    // The group is still exclusive afterwards.
-    m_pages[0]->setSelectedOption(3);
-    QTest::mouseClick(m_pages[0]->option(2), Qt::LeftButton);
-    QCOMPARE(m_pages[0]->selectedOption(), 2);
-    QVERIFY(!m_pages[0]->option(3)->isChecked());
-    QCOMPARE(spy.last().at(0).toInt(), 2);
-
-    m_pages[7]->setSelectedOption(-1); // nothing selected: stays so
-    QCOMPARE(m_pages[7]->selectedOption(), -1);
 }
 
 void TestQuestionPage::arrowKeysFollowFocusOrder_data()
 {
     QTest::addColumn<int>("page");
-    QTest::addColumn<IntList>("focus"); // the focus order column: 1..4 per on-screen option
-
-    const QList<IntList> table{
-        {3, 1, 4, 2}, {1, 2, 3, 4}, {3, 4, 1, 2}, {4, 1, 2, 3}, {2, 3, 1, 4},
-        {3, 1, 2, 4}, {2, 4, 1, 3}, {4, 3, 1, 2}, {2, 4, 3, 1}, {1, 4, 3, 2},
-        {2, 3, 1, 4}, {4, 2, 1, 3}, {1, 3, 4, 2}, {2, 3, 1, 4}, {3, 1, 4, 2},
-    };
-    for (int page = 0; page < table.size(); ++page)
-        QTest::addRow("Q%d", page + 1) << page << table[page];
+    for (int page = 0; page < QuestionBank::Count; ++page)
+        QTest::addRow("Q%d", page + 1) << page;
 }
 
+// The arrow keys go round a page's options in its focus order, selecting as
+// they go, and Tab enters the page at the first of them.
 void TestQuestionPage::arrowKeysFollowFocusOrder()
 {
     QFETCH(int, page);
-    QFETCH(IntList, focus);
 
     QuestionPage *frame = m_pages[page];
-    IntList visit; // on-screen indexes in the order the keys visit them
-    for (int order = 1; order <= 4; ++order)
-        visit << int(focus.indexOf(order));
+    const auto &visit = QuestionBank::question(page).focusOrder;
 
-    QCOMPARE(frame->firstInFocusOrder(), frame->option(visit[0]));
     for (int k = 0; k < 3; ++k)
-        QCOMPARE(frame->option(visit[k])->nextInFocusChain(), frame->option(visit[k + 1]));
+        QCOMPARE(optionOf(page, visit[k])->nextInFocusChain(), optionOf(page, visit[k + 1]));
 
     const IntList before = selections();
-    frame->setSelectedOption(-1); // the keys select even where nothing was chosen yet
     const auto step = [&](Qt::Key key, int from, int to) {
-        QTest::keyClick(frame->option(from), key);
-        QCOMPARE(m_window->focusWidget(), frame->option(to));
+        QTest::keyClick(optionOf(page, from), key);
+        QCOMPARE(m_window->focusWidget(), optionOf(page, to));
         QCOMPARE(frame->selectedOption(), to);
     };
 
-    frame->option(visit[0])->setFocus();
+    optionOf(page, visit[0])->setFocus();
     // Down and Right go forward and come round from the last to the first.
     for (int k = 0; k < 4 && !QTest::currentTestFailed(); ++k)
         step(k % 2 ? Qt::Key_Right : Qt::Key_Down, visit[k], visit[(k + 1) % 4]);
@@ -252,12 +236,32 @@ void TestQuestionPage::arrowKeysFollowFocusOrder()
     QCOMPARE(selections(), expected);
 }
 
+// Question 1 as a pupil meets it: from "Архимед", Down goes on to
+// "Аль-Фараби", "Аль-Фергани" and "Аль-Хорезми".
+void TestQuestionPage::arrowKeysOnQuestion1()
+{
+    OptionButton *from = nullptr;
+    for (int i = 0; i < 4; ++i)
+        if (optionOf(0, i)->text() == u"Архимед"_s)
+            from = optionOf(0, i);
+    QVERIFY(from);
+    from->setFocus();
+    QStringList visited{from->text()};
+    for (int k = 0; k < 4; ++k) {
+        QTest::keyClick(m_window->focusWidget(), Qt::Key_Down);
+        visited << qobject_cast<OptionButton *>(m_window->focusWidget())->text();
+    }
+    QCOMPARE(visited, (QStringList{u"Архимед"_s, u"Аль-Фараби"_s, u"Аль-Фергани"_s, u"Аль-Хорезми"_s,
+                                   u"Архимед"_s}));
+    QVERIFY(from->isChecked()); // round again: the page's choice is where the keys stopped
+}
+
 void TestQuestionPage::captionsFit()
 {
     QCOMPARE(QFontInfo(Fonts::sans(9.75)).family(), u"Liberation Sans"_s);
     QCOMPARE(QFontInfo(Fonts::sans(9.75)).pixelSize(), 13);
-    for (QuestionPage *frame : std::as_const(m_pages)) {
-        QLabel *label = frame->textLabel();
+    for (int page = 0; page < QuestionBank::Count; ++page) {
+        QLabel *label = textOf(page);
         const QRect area = label->contentsRect();
         const QRect text = label->fontMetrics().boundingRect(
             area, int(label->alignment()) | Qt::TextWordWrap, label->text());
@@ -265,7 +269,7 @@ void TestQuestionPage::captionsFit()
                                                  .arg(label->objectName()).arg(text.height()).arg(area.height())));
 
         for (int i = 0; i < 4; ++i) {
-            OptionButton *option = frame->option(i);
+            OptionButton *option = optionOf(page, i);
             const QRect box = option->textRect();
             const QRect caption = option->captionBoundingRect();
             QVERIFY2(option->captionFits(),
@@ -282,26 +286,27 @@ void TestQuestionPage::captionsFit()
 
 void TestQuestionPage::layoutDoesNotOverlap()
 {
-    for (QuestionPage *frame : std::as_const(m_pages)) {
+    for (int page = 0; page < QuestionBank::Count; ++page) {
+        QuestionPage *frame = m_pages[page];
         const QRect inside = frame->rect();
-        QVERIFY(inside.contains(frame->textLabel()->geometry()));
+        QVERIFY(inside.contains(textOf(page)->geometry()));
         QList<QRect> taken;
-        if (frame->picture())
-            taken << frame->picture()->geometry();
-        if (frame->question().illustration == Illustration::Blocks)
+        if (pictureOf(page))
+            taken << pictureOf(page)->geometry();
+        if (QuestionBank::question(page).illustration == Illustration::Blocks)
             taken << QRect(120, 112, 113, 305); // the four drawn blocks
         for (int i = 0; i < 4; ++i) {
-            const QRect box = frame->option(i)->geometry();
+            const QRect box = optionOf(page, i)->geometry();
             QVERIFY(inside.contains(box));
-            QVERIFY(!box.intersects(frame->textLabel()->geometry()));
+            QVERIFY(!box.intersects(textOf(page)->geometry()));
             for (const QRect &other : std::as_const(taken))
-                QVERIFY2(!box.intersects(other), qPrintable(frame->option(i)->objectName()));
+                QVERIFY2(!box.intersects(other), qPrintable(optionOf(page, i)->objectName()));
             taken << box;
         }
         // A picture may lie over the label's empty lower part, never over its text.
-        if (SvgPicture *picture = frame->picture()) {
+        if (SvgPicture *picture = pictureOf(page)) {
             QVERIFY(inside.contains(picture->geometry()));
-            QLabel *label = frame->textLabel();
+            QLabel *label = textOf(page);
             const QRect text = label->fontMetrics()
                                    .boundingRect(label->contentsRect(),
                                                  int(label->alignment()) | Qt::TextWordWrap, label->text())
@@ -331,7 +336,7 @@ void TestQuestionPage::pictures()
 
     auto *picture = m_pages[page]->findChild<SvgPicture *>(name);
     QVERIFY(picture);
-    QCOMPARE(picture, m_pages[page]->picture());
+    QCOMPARE(picture, pictureOf(page));
     QCOMPARE(picture->geometry(), geometry);
     QCOMPARE(picture->naturalSize(), geometry.size()); // shown at natural size, not stretched
     QCOMPARE(picture->focusPolicy(), Qt::NoFocus);
@@ -343,6 +348,43 @@ void TestQuestionPage::pictures()
         if (other != m_pages[page])
             QVERIFY(!other->findChild<SvgPicture *>(name));
     }
+}
+
+void TestQuestionPage::clickOnBlockSelects_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QPoint>("pos");   // page pixels
+    QTest::addColumn<int>("selected"); // -1: nothing
+
+    // Block centres, 15 twips to a pixel.
+    QTest::newRow("Q9 rectangle") << 8 << QPoint(176, 136) << 0;
+    QTest::newRow("Q9 parallelogram") << 8 << QPoint(176, 300) << 2;
+    QTest::newRow("Q10 rhombus") << 9 << QPoint(176, 384) << 3;
+    QTest::newRow("Q11 oval") << 10 << QPoint(176, 224) << 1;
+    QTest::newRow("Q11 on the outline") << 10 << QPoint(224, 136) << 0;
+    QTest::newRow("Q10 beside the rhombus") << 9 << QPoint(135, 360) << -1;
+    QTest::newRow("Q9 right of the blocks") << 8 << QPoint(300, 136) << -1;
+}
+
+// A click on a drawn block selects the option beside it, as a click on a
+// caption does, and gives it the focus.
+void TestQuestionPage::clickOnBlockSelects()
+{
+    QFETCH(int, page);
+    QFETCH(QPoint, pos);
+    QFETCH(int, selected);
+
+    QuestionPage *frame = m_pages[page];
+    for (QuestionPage *other : std::as_const(m_pages))
+        other->setVisible(other == frame);
+    QCOMPARE(frame->childAt(pos), nullptr); // the click lands on the page itself
+    IntList expected = selections();
+    QTest::mouseClick(frame, Qt::LeftButton, {}, pos);
+    if (selected >= 0) {
+        expected[page] = selected;
+        QCOMPARE(m_window->focusWidget(), optionOf(page, selected));
+    }
+    QCOMPARE(selections(), expected);
 }
 
 void TestQuestionPage::blocksDrawn_data()
@@ -367,7 +409,7 @@ void TestQuestionPage::blocksDrawn()
     // Where there are no blocks, the captions would cover the same ground:
     // look at the page's own painting only.
     for (int i = 0; i < 4 && !drawn; ++i)
-        m_pages[page]->option(i)->hide();
+        optionOf(page, i)->hide();
     // Sampled in device pixels, so the check also holds on a scaled screen.
     const QPixmap pixmap = m_pages[page]->grab();
     const qreal dpr = pixmap.devicePixelRatio();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunTypes.h"
+#include "TestResult.h"
 
 #include <QString>
 

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TstTestRun : public QObject {
+class TestTestRun : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -191,24 +191,78 @@ private slots:
     void resultOfTheAnswers()
     {
         begin(QStringLiteral("Иванов Сергей, 7б"));
-        for (int page = 0; page < 15; ++page)
+        for (int page = 0; page < QuestionBank::Count; ++page)
             m_window->selections[page] = QuestionBank::correctOption(page);
         m_window->selections[0] = -1;                                    // unanswered
         m_window->selections[8] = (QuestionBank::correctOption(8) + 1) % 4; // wrong
-        m_clock.at = QDateTime(QDate(2026, 5, 20), QTime(11, 22, 33));
-        for (int i = 0; i < 15; ++i)
+        m_clock.wall = QDateTime(QDate(2026, 5, 20), QTime(11, 22, 33));
+        for (int i = 0; i < QuestionBank::Count; ++i)
             m_run->next();
         QCOMPARE(m_window->results.name, QStringLiteral("Иванов Сергей, 7б, Ваш результат:"));
-        QCOMPARE(m_window->results.ball1, QStringLiteral("6 из 7"));
-        QCOMPARE(m_window->results.ball2, QStringLiteral("7 из 8"));
-        QCOMPARE(m_window->results.ocenka1, QStringLiteral("4"));
-        QCOMPARE(m_window->results.ocenka2, QStringLiteral("4"));
+        QCOMPARE(m_window->results.points1, QStringLiteral("6 из 7"));
+        QCOMPARE(m_window->results.points2, QStringLiteral("7 из 8"));
+        QCOMPARE(m_window->results.grade1, QStringLiteral("4"));
+        QCOMPARE(m_window->results.grade2, QStringLiteral("4"));
         QCOMPARE(m_window->results.comment, QStringLiteral("Хорошо! Но можно и лучше!"));
 
         const QByteArray expected =
-                ResultsLog::record(m_clock.at, QStringLiteral("Иванов Сергей, 7б"), QStringLiteral("оценки: 4, 4"));
+                ResultsLog::record(m_clock.wall, QStringLiteral("Иванов Сергей, 7б"), QStringLiteral("оценки: 4, 4"));
         QCOMPARE(fileBytes(), expected);
         QVERIFY(m_window->warnings.isEmpty());
+    }
+
+    // A name that would garble the record or the viewer (controls of the
+    // writing direction, escape sequences, line breaks) is shown on the
+    // result page exactly as the record holds it.
+    void nameShownAsRecorded()
+    {
+        const QString typed = QStringLiteral("Иванов\u202E5 ,5 :икнецо\u202C\x1B[2J\t7б");
+        begin(typed);
+        m_window->yesReply = true;
+        m_run->endTest();
+        const QString shown = m_window->results.name.chopped(QStringLiteral(", Ваш результат:").size());
+        QCOMPARE(shown, QStringLiteral("Иванов 5 ,5 :икнецо  [2J 7б"));
+        QCOMPARE(fileBytes().split('\t').at(2), shown.toUtf8());
+        QCOMPARE(m_run->studentName(), typed);
+    }
+
+    // The teacher's double-click clears the file on the title page only, and
+    // says so when it cannot.
+    void clearResults_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("clears");
+        QTest::newRow("title page") << QStringLiteral("title") << true;
+        QTest::newRow("during the test") << QStringLiteral("running") << false;
+        QTest::newRow("after the test") << QStringLiteral("finished") << false;
+    }
+    void clearResults()
+    {
+        QFETCH(QString, when);
+        QFETCH(bool, clears);
+        QVERIFY(m_log.append(QStringLiteral("Петров"), QStringLiteral("оценки: 5, 5"), m_clock.now()).ok);
+        if (when != u"title")
+            begin();
+        if (when == u"finished")
+            m_run->endTest();
+        const QByteArray before = fileBytes();
+        m_window->calls.clear();
+        m_run->clearResults();
+        QCOMPARE(fileBytes().isEmpty(), clears);
+        if (!clears)
+            QCOMPARE(fileBytes(), before);
+        QVERIFY(m_window->calls.isEmpty()); // asks nothing, shows nothing
+        QFile::remove(ResultsLog::backupName());
+    }
+
+    void clearResultsThatCannotBeCleared()
+    {
+        QVERIFY(QDir().mkdir(ResultsLog::fileName()));
+        m_run->clearResults();
+        QCOMPARE(m_window->warnings.size(), 1);
+        QVERIFY2(m_window->warnings.first().contains(ResultsLog::pathOf(ResultsLog::fileName())),
+                 qPrintable(m_window->warnings.first()));
+        QCOMPARE(m_run->state(), RunState::Title);
     }
 
     // A record that cannot be written is reported; the result page stays.
@@ -220,12 +274,12 @@ private slots:
         m_run->endTest();
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_window->warnings.size(), 1);
-        QVERIFY(m_window->warnings.first().contains(QStringLiteral("res.dt")));
+        QVERIFY(m_window->warnings.first().contains(ResultsLog::pathOf(ResultsLog::fileName())));
         QVERIFY(m_window->calls.contains(QStringLiteral("results")));
         QCOMPARE(m_window->calls.last(), QStringLiteral("warning"));
         QVERIFY(!m_window->calls.contains(QStringLiteral("page 15 0")));
     }
 };
 
-QTEST_GUILESS_MAIN(TstTestRun)
+QTEST_GUILESS_MAIN(TestTestRun)
 #include "tst_testrun.moc"

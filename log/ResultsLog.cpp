@@ -327,7 +327,7 @@ QChar *decodeLineInto(QChar *out, QByteArrayView line, QStringDecoder &utf8)
         end = out;
         for (const char b : line) {
             const auto byte = static_cast<unsigned char>(b);
-            *end++ = byte < 0x80 ? QChar(byte) : QChar(Cp1251High[byte - 0x80]);
+            *end++ = QChar(byte < 0x80 ? char16_t(byte) : Cp1251High[byte - 0x80]);
         }
     }
     for (QChar *c = out; c != end; ++c) {

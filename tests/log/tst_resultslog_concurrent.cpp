@@ -15,7 +15,7 @@
 class TestResultsLogConcurrent : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void everyRecordArrivesIntact();
 };
 

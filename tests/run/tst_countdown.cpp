@@ -36,7 +36,7 @@ class TestCountdown : public QObject {
         return int(f.readAll().count('\n'));
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());

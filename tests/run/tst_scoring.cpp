@@ -23,7 +23,7 @@ Scoring::Selections answered(int right1, int right2)
 
 class TestScoring : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void gradeScales_data()
     {
         QTest::addColumn<int>("points");

@@ -8,6 +8,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+// The window calls expected, written as the fake records them.
+QStringList calls(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list << QString::fromLatin1(text);
+    return list;
+}
+
+} // namespace
+
 class TestTestRun : public QObject {
     Q_OBJECT
 
@@ -29,7 +42,7 @@ class TestTestRun : public QObject {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
@@ -90,7 +103,7 @@ private slots:
         m_window->textReply = QStringLiteral("Иванов Сергей, 7б");
         m_run->begin();
         QCOMPARE(m_window->calls.mid(1),
-                 (QStringList{"title 0", "page 0 1", "nav 1", "time 1", "timer 1000"}));
+                 calls({"title 0", "page 0 1", "nav 1", "time 1", "timer 1000"}));
         QCOMPARE(m_run->state(), RunState::Running);
         QCOMPARE(m_run->studentName(), QStringLiteral("Иванов Сергей, 7б"));
         m_window->calls.clear();
@@ -104,15 +117,15 @@ private slots:
         m_run->back(); // disabled on question 1
         QVERIFY(m_window->calls.isEmpty());
         m_run->next();
-        QCOMPARE(m_window->calls, (QStringList{"back 1", "page 0 0", "page 1 1"}));
+        QCOMPARE(m_window->calls, calls({"back 1", "page 0 0", "page 1 1"}));
         m_run->next();
         QCOMPARE(m_run->currentQuestion(), 2);
         m_window->calls.clear();
         m_run->back();
-        QCOMPARE(m_window->calls, (QStringList{"page 2 0", "page 1 1"}));
+        QCOMPARE(m_window->calls, calls({"page 2 0", "page 1 1"}));
         m_window->calls.clear();
         m_run->back();
-        QCOMPARE(m_window->calls, (QStringList{"page 1 0", "page 0 1", "back 0"}));
+        QCOMPARE(m_window->calls, calls({"page 1 0", "page 0 1", "back 0"}));
         QCOMPARE(m_run->currentQuestion(), 0);
     }
 
@@ -125,7 +138,7 @@ private slots:
         m_window->calls.clear();
         m_run->next();
         // No question first; the finish sequence in its order.
-        QCOMPARE(m_window->calls, (QStringList{"back 1", "page 14 0", "page 15 1", "timer 0",
+        QCOMPARE(m_window->calls, calls({"back 1", "page 14 0", "page 15 1", "timer 0",
                                                "time 0", "results", "nav 0"}));
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_run->currentQuestion(), 15);
@@ -147,7 +160,7 @@ private slots:
         m_window->calls.clear();
         m_window->yesReply = true;
         m_run->endTest();
-        QCOMPARE(m_window->calls.mid(1), (QStringList{"page 2 0", "page 15 1", "timer 0", "time 0",
+        QCOMPARE(m_window->calls.mid(1), calls({"page 2 0", "page 15 1", "timer 0", "time 0",
                                                       "results", "nav 0"}));
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_run->currentQuestion(), 15);
@@ -166,7 +179,7 @@ private slots:
         m_run->tick();
         QVERIFY(m_window->calls.isEmpty());
         m_run->leave();
-        QCOMPARE(m_window->calls, QStringList{"close"});
+        QCOMPARE(m_window->calls, calls({"close"}));
         QCOMPARE(fileBytes().count('\n'), 1);
     }
 

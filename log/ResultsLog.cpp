@@ -317,34 +317,75 @@ bool isControl(char16_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// Decodes one line (its line end, if given, stays) into `out`, which has room
-// for one character per byte; gives the end of what it wrote.
-QChar *decodeLineInto(QChar *out, QByteArrayView line, QStringDecoder &utf8)
+// Printable ASCII and the letters of most alphabets, Cyrillic among them:
+// nearly every character of a file, told in two comparisons.
+bool isPlainText(char16_t c)
 {
-    utf8.resetState();
-    QChar *end = utf8.appendToBuffer(out, line);
-    if (utf8.hasError()) {
-        end = out;
-        for (const char b : line) {
-            const auto byte = static_cast<unsigned char>(b);
-            *end++ = QChar(byte < 0x80 ? char16_t(byte) : Cp1251High[byte - 0x80]);
-        }
-    }
-    for (QChar *c = out; c != end; ++c) {
-        const char16_t u = c->unicode();
-        if ((isControl(u) && u != u'\t' && u != u'\n' && u != u'\r') || isDirectionControl(u))
-            *c = QChar::ReplacementCharacter;
-    }
-    return end;
+    return char16_t(c - 0x20) < 0x5F || char16_t(c - 0xA0) < 0x061C - 0xA0;
 }
 
-QStringDecoder lineDecoder()
+bool isNeutralised(char16_t c)
 {
-    // Stateless: a character cut at the end of a line is an error of that
-    // line, not carried into the next. Initial BOMs are kept as characters:
-    // only the file's own is dropped, by decode().
-    return QStringDecoder(QStringDecoder::Utf8,
-                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    if (isPlainText(c))
+        return false;
+    return (isControl(c) && c != u'\t' && c != u'\n' && c != u'\r') || isDirectionControl(c);
+}
+
+void neutralise(QChar *begin, QChar *end)
+{
+    for (QChar *c = begin; c != end; ++c) {
+        if (isNeutralised(c->unicode()))
+            *c = QChar::ReplacementCharacter;
+    }
+}
+
+// Neutralises a text decoded as UTF-8 in place. False when it must be made
+// anew: a line of it is longer than ResultsLog::MaxLineChars, or it holds
+// U+FFFD, the mark of bytes that were not UTF-8 (or, rarely, the character
+// itself, which the making anew keeps).
+bool neutraliseShortLines(QChar *begin, QChar *end)
+{
+    const QChar *lineStart = begin;
+    for (QChar *c = begin; c != end; ++c) {
+        const char16_t u = c->unicode();
+        if (isPlainText(u))
+            continue;
+        if (u == u'\n') {
+            const qsizetype length = c - lineStart - (c != lineStart && c[-1] == u'\r' ? 1 : 0);
+            if (length > ResultsLog::MaxLineChars)
+                return false;
+            lineStart = c + 1;
+        } else if (u == QChar::ReplacementCharacter) {
+            return false;
+        } else if (isNeutralised(u)) {
+            *c = QChar::ReplacementCharacter;
+        }
+    }
+    return end - lineStart - (end != lineStart && end[-1] == u'\r' ? 1 : 0) <= ResultsLog::MaxLineChars;
+}
+
+QChar *appendCp1251(QChar *out, QByteArrayView bytes)
+{
+    for (const char b : bytes) {
+        const auto byte = static_cast<unsigned char>(b);
+        *out++ = QChar(byte < 0x80 ? char16_t(byte) : Cp1251High[byte - 0x80]);
+    }
+    return out;
+}
+
+// Decodes one line (its line end, if given, stays) into `out`, which has room
+// for one character per byte; gives the end of what it wrote.
+QChar *decodeLineInto(QChar *out, QByteArrayView line)
+{
+    QChar *end = out;
+    if (line.isValidUtf8()) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        end = utf8.appendToBuffer(out, line);
+    } else {
+        end = appendCp1251(out, line);
+    }
+    neutralise(out, end);
+    return end;
 }
 
 // The locale's long time format without its time-zone part: hours, minutes,
@@ -427,9 +468,8 @@ QString ResultsLog::fieldText(const QString &text)
 
 QString ResultsLog::decodeLine(QByteArrayView line)
 {
-    QStringDecoder utf8 = lineDecoder();
     QString text(line.size(), Qt::Uninitialized);
-    const QChar *end = decodeLineInto(text.data(), line, utf8);
+    const QChar *end = decodeLineInto(text.data(), line);
     text.truncate(end - text.constData());
     return text;
 }
@@ -441,18 +481,46 @@ QString ResultsLog::decode(const QByteArray &bytes)
     if (data.startsWith("\xEF\xBB\xBF"))
         data = data.sliced(3);
 
+    // Most files are UTF-8 throughout, in lines of a record each: decoded in
+    // one go and checked in one pass. Bytes that are not UTF-8 leave U+FFFD
+    // in the text, and the text is made anew, line by line. A file that
+    // starts with an older copy's Windows-1251 records goes there at once.
+    const void *firstEnd = std::memchr(data.data(), '\n', size_t(data.size()));
+    const qsizetype firstLine = firstEnd ? static_cast<const char *>(firstEnd) - data.data() : data.size();
+    if (data.first(firstLine).isValidUtf8()) {
+        QString text = QString::fromUtf8(data);
+        if (neutraliseShortLines(text.data(), text.data() + text.size()))
+            return text;
+    }
+
     // One character at most per byte, and room for the breaks of long lines.
     QString text(data.size() + data.size() / MaxLineChars + 1, Qt::Uninitialized);
     QChar *out = text.data();
-    QStringDecoder utf8 = lineDecoder();
+    // Runs of UTF-8 lines are decoded together.
+    qsizetype run = 0;
+    auto decodeRun = [&](qsizetype end) {
+        if (end > run) {
+            const QString decoded = QString::fromUtf8(data.sliced(run, end - run));
+            for (const QChar c : decoded)
+                *out++ = isNeutralised(c.unicode()) ? QChar(QChar::ReplacementCharacter) : c;
+        }
+    };
     qsizetype start = 0;
     while (start < data.size()) {
         const void *lf = std::memchr(data.data() + start, '\n', size_t(data.size() - start));
         const qsizetype end = lf ? static_cast<const char *>(lf) - data.data() + 1 : data.size();
         const QByteArrayView line = data.sliced(start, end - start);
-        start = end;
-        if (line.size() <= MaxLineChars) {
-            out = decodeLineInto(out, line, utf8);
+        const bool isShort = line.size() <= MaxLineChars;
+        if (isShort && line.isValidUtf8()) {
+            start = end;
+            continue;
+        }
+        decodeRun(start);
+        run = start = end;
+        if (isShort) {
+            QChar *const from = out;
+            out = appendCp1251(out, line);
+            neutralise(from, out);
             continue;
         }
         // A line too long for a text box to lay out quickly: broken into
@@ -475,6 +543,7 @@ QString ResultsLog::decode(const QByteArray &bytes)
         }
         out = std::copy(p, stop, out);
     }
+    decodeRun(data.size());
     text.truncate(out - text.constData());
     return text;
 }

@@ -345,6 +345,11 @@ void TestResultsLog::decode_data()
     QTest::newRow("controls of the writing direction")
             << QStringLiteral("Иванов\u202Eоценки: 5, 5\u202C\u2066\u200F\u061C").toUtf8()
             << QStringLiteral("Иванов\uFFFDоценки: 5, 5\uFFFD\uFFFD\uFFFD\uFFFD");
+    QTest::newRow("controls in UTF-8 lines around a Windows-1251 line")
+            << QStringLiteral("Пётр\x1B\r\n").toUtf8() + QByteArray("\xCF\r\n") + QStringLiteral("Ёж\u202E\x07\r\n").toUtf8()
+            << QStringLiteral("Пётр\uFFFD\r\nП\r\nЁж\uFFFD\uFFFD\r\n");
+    QTest::newRow("U+FFFD written as UTF-8 stays")
+            << QStringLiteral("Пётр \uFFFD\r\nЁж\r\n").toUtf8() << QStringLiteral("Пётр \uFFFD\r\nЁж\r\n");
     QTest::newRow("controls in a Windows-1251 line")
             << QByteArray("\xC8\x1B\x7F\xE2\r\n") << QStringLiteral("И\uFFFD\uFFFDв\r\n");
     // No line longer than a text box lays out quickly.

@@ -20,9 +20,11 @@
 
 namespace {
 
-// The warnings about the file, in one place. %1 is always the file's full
-// path; the last argument is the reason.
+// The file's names and the warnings about it, in one place. In a warning %1
+// is always the file's full path and the last argument the reason.
 namespace Texts {
+constexpr QStringView FileName = u"res.dt";
+constexpr QStringView BackupName = u"res.dt.bak";
 constexpr QStringView AppendFailed = u"Не удалось записать результат в файл \"%1\": %2.";
 constexpr QStringView ReadFailed = u"Не удалось прочитать файл результатов \"%1\": %2.";
 constexpr QStringView ClearFailed = u"Не удалось очистить файл результатов \"%1\": %2.";
@@ -433,12 +435,12 @@ ResultsLog::ResultsLog(std::chrono::milliseconds lockWait)
 
 QString ResultsLog::fileName()
 {
-    return QStringLiteral("res.dt");
+    return Texts::FileName.toString();
 }
 
 QString ResultsLog::backupName()
 {
-    return QStringLiteral("res.dt.bak");
+    return Texts::BackupName.toString();
 }
 
 QString ResultsLog::pathOf(const QString &name)

@@ -120,8 +120,9 @@ public:
     // Opens `name` without blocking and refuses anything but a regular file:
     // a FIFO or a device could hang the window or feed it without end.
     // Then waits at most `wait` for an advisory lock of the whole file
-    // (`lockType` F_RDLCK, F_WRLCK or NoLock). Where the file system offers no locks the
-    // operation goes on without one: a record is worth more than the lock.
+    // (`lockType` F_RDLCK, F_WRLCK or NoLock). Where the file system offers
+    // no locks the operation goes on without one: a record is worth more
+    // than the lock.
     LockedFile(const QString &name, int flags, short lockType, std::chrono::milliseconds wait)
     {
         const QByteArray path = QFile::encodeName(name);
@@ -162,7 +163,6 @@ public:
 
     const Problem &problem() const { return m_problem; }
     int fd() const { return m_fd; }
-    bool locked() const { return m_locked; }
 
     // Unlocks and closes. Network file systems may report a failed write
     // only when the file is closed.

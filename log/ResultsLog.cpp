@@ -375,19 +375,30 @@ QChar *appendCp1251(QChar *out, QByteArrayView bytes)
     return out;
 }
 
-// Decodes one line (its line end, if given, stays) into `out`, which has room
-// for one character per byte; gives the end of what it wrote.
-QChar *decodeLineInto(QChar *out, QByteArrayView line)
+// Appends one line of text, its line end included, neutralised and broken
+// into pieces of at most ResultsLog::MaxLineChars characters, none ending
+// inside a pair of surrogates. `out` has room for the breaks.
+QChar *appendLine(QChar *out, const QChar *line, const QChar *end)
 {
-    QChar *end = out;
-    if (line.isValidUtf8()) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        end = utf8.appendToBuffer(out, line);
-    } else {
-        end = appendCp1251(out, line);
+    const QChar *textEnd = end; // before the line end
+    if (textEnd != line && textEnd[-1] == u'\n')
+        --textEnd;
+    if (textEnd != line && textEnd[-1] == u'\r')
+        --textEnd;
+    auto copy = [&out](const QChar *from, const QChar *to) {
+        for (; from != to; ++from)
+            *out++ = isNeutralised(from->unicode()) ? QChar(QChar::ReplacementCharacter) : *from;
+    };
+    while (textEnd - line > ResultsLog::MaxLineChars) {
+        qsizetype piece = ResultsLog::MaxLineChars;
+        if (line[piece - 1].isHighSurrogate())
+            --piece;
+        copy(line, line + piece);
+        *out++ = u'\n';
+        line += piece;
     }
-    neutralise(out, end);
-    return end;
+    copy(line, end);
+    return out;
 }
 
 // The locale's long time format without its time-zone part: hours, minutes,
@@ -470,9 +481,16 @@ QString ResultsLog::fieldText(const QString &text)
 
 QString ResultsLog::decodeLine(QByteArrayView line)
 {
-    QString text(line.size(), Qt::Uninitialized);
-    const QChar *end = decodeLineInto(text.data(), line);
-    text.truncate(end - text.constData());
+    // Stateless: a character cut at the end of the line is an error of this
+    // line. A byte-order mark is kept as a character.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8(line);
+    if (utf8.hasError()) {
+        text.resize(line.size());
+        appendCp1251(text.data(), line);
+    }
+    neutralise(text.data(), text.data() + text.size());
     return text;
 }
 
@@ -484,68 +502,66 @@ QString ResultsLog::decode(const QByteArray &bytes)
         data = data.sliced(3);
 
     // Most files are UTF-8 throughout, in lines of a record each: decoded in
-    // one go and checked in one pass. Bytes that are not UTF-8 leave U+FFFD
-    // in the text, and the text is made anew, line by line. A file that
-    // starts with an older copy's Windows-1251 records goes there at once.
-    const void *firstEnd = std::memchr(data.data(), '\n', size_t(data.size()));
-    const qsizetype firstLine = firstEnd ? static_cast<const char *>(firstEnd) - data.data() : data.size();
-    if (data.first(firstLine).isValidUtf8()) {
-        QString text = QString::fromUtf8(data);
-        if (neutraliseShortLines(text.data(), text.data() + text.size()))
-            return text;
-    }
+    // one go and checked in one pass.
+    QString utf8 = QString::fromUtf8(data);
+    if (neutraliseShortLines(utf8.data(), utf8.data() + utf8.size()))
+        return utf8;
 
+    // Else made anew, line by line, from the same decoding: bytes that are
+    // not UTF-8 left U+FFFD in their line, which is then read as
+    // Windows-1251 unless it is UTF-8 after all (U+FFFD itself). Line feeds
+    // are never part of a character, so lines of bytes and of text pair up.
     // One character at most per byte, and room for the breaks of long lines.
     QString text(data.size() + data.size() / MaxLineChars + 1, Qt::Uninitialized);
     QChar *out = text.data();
-    // Runs of UTF-8 lines are decoded together.
-    qsizetype run = 0;
-    auto decodeRun = [&](qsizetype end) {
-        if (end > run) {
-            const QString decoded = QString::fromUtf8(data.sliced(run, end - run));
-            for (const QChar c : decoded)
-                *out++ = isNeutralised(c.unicode()) ? QChar(QChar::ReplacementCharacter) : c;
-        }
-    };
+    const QChar *u = utf8.cbegin();
+    const QChar *const uStop = utf8.cend();
     qsizetype start = 0;
     while (start < data.size()) {
         const void *lf = std::memchr(data.data() + start, '\n', size_t(data.size() - start));
         const qsizetype end = lf ? static_cast<const char *>(lf) - data.data() + 1 : data.size();
         const QByteArrayView line = data.sliced(start, end - start);
-        const bool isShort = line.size() <= MaxLineChars;
-        if (isShort && line.isValidUtf8()) {
-            start = end;
-            continue;
+        start = end;
+
+        // The line's text, copied and neutralised in the same pass.
+        QChar *const lineOut = out;
+        const QChar *const lineText = u;
+        bool isUtf8 = true;
+        bool checked = false; // whether the bytes were checked to be UTF-8
+        while (u != uStop) {
+            const QChar c = *u++;
+            const char16_t code = c.unicode();
+            if (isPlainText(code)) {
+                *out++ = c;
+                continue;
+            }
+            if (code == u'\n') {
+                *out++ = c;
+                break;
+            }
+            if (code == QChar::ReplacementCharacter && !checked && !(checked = true, line.isValidUtf8())) {
+                isUtf8 = false;
+                u = std::find(u, uStop, QChar(u'\n'));
+                if (u != uStop)
+                    ++u;
+                break;
+            }
+            *out++ = isNeutralised(code) ? QChar(QChar::ReplacementCharacter) : c;
         }
-        decodeRun(start);
-        run = start = end;
-        if (isShort) {
-            QChar *const from = out;
+        if (isUtf8 && out - lineOut <= MaxLineChars)
+            continue;
+        out = lineOut;
+        if (isUtf8) {
+            out = appendLine(out, lineText, u);
+        } else if (line.size() <= MaxLineChars) {
             out = appendCp1251(out, line);
-            neutralise(from, out);
-            continue;
+            neutralise(lineOut, out);
+        } else {
+            QString old(line.size(), Qt::Uninitialized);
+            appendCp1251(old.data(), line);
+            out = appendLine(out, old.cbegin(), old.cend());
         }
-        // A line too long for a text box to lay out quickly: broken into
-        // pieces, none ending inside a pair of surrogates.
-        const QString whole = decodeLine(line);
-        const QChar *p = whole.constData();
-        const QChar *const stop = p + whole.size();
-        const QChar *textEnd = stop; // before the line end
-        if (textEnd != p && textEnd[-1] == u'\n')
-            --textEnd;
-        if (textEnd != p && textEnd[-1] == u'\r')
-            --textEnd;
-        while (textEnd - p > MaxLineChars) {
-            qsizetype piece = MaxLineChars;
-            if (p[piece - 1].isHighSurrogate())
-                --piece;
-            out = std::copy(p, p + piece, out);
-            *out++ = u'\n';
-            p += piece;
-        }
-        out = std::copy(p, stop, out);
     }
-    decodeRun(data.size());
     text.truncate(out - text.constData());
     return text;
 }

@@ -528,7 +528,10 @@ QString ResultsLog::decode(const QByteArray &bytes)
         const QChar *const lineText = u;
         bool isUtf8 = true;
         bool checked = false; // whether the bytes were checked to be UTF-8
-        while (u != uStop) {
+        // A line's text is never longer than its bytes: so bounded, the
+        // copy keeps within the room of the text whatever the bytes are.
+        const QChar *const uLimit = u + std::min<qsizetype>(line.size(), uStop - u);
+        while (u != uLimit) {
             const QChar c = *u++;
             const char16_t code = c.unicode();
             if (isPlainText(code)) {
@@ -541,8 +544,8 @@ QString ResultsLog::decode(const QByteArray &bytes)
             }
             if (code == QChar::ReplacementCharacter && !checked && !(checked = true, line.isValidUtf8())) {
                 isUtf8 = false;
-                u = std::find(u, uStop, QChar(u'\n'));
-                if (u != uStop)
+                u = std::find(u, uLimit, QChar(u'\n'));
+                if (u != uLimit)
                     ++u;
                 break;
             }

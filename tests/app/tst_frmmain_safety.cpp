@@ -88,7 +88,12 @@ class TestFrmMainSafety : public QObject {
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
     }
-    bool focusOnAButton() const { return qobject_cast<QPushButton *>(QApplication::focusWidget()) != nullptr; }
+    // Where a key press goes: the focused widget, else the active window.
+    QWidget *keyTarget() const
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus : m_window;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -151,16 +156,16 @@ private Q_SLOTS:
         // doing on a desktop): no button gets the focus then either.
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
-        QVERIFY2(!focusOnAButton(), qPrintable(QApplication::focusWidget()->objectName()));
+        QVERIFY2(!qobject_cast<QPushButton *>(keyTarget()), qPrintable(keyTarget()->objectName()));
 
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(keyTarget(), Qt::Key_Space);
+        QTest::keyClick(keyTarget(), Qt::Key_Return);
         QVERIFY(m_window->isVisible());
         QVERIFY(child("FraVopros_15")->isVisible());
 
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(keyTarget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), child("CmdClose1"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(keyTarget(), Qt::Key_Space);
         QVERIFY(!m_window->isVisible());
     }
 

@@ -1,6 +1,7 @@
 #include "TestRun.h"
 
 #include "Clock.h"
+#include "Countdown.h"
 #include "ResultsLog.h"
 #include "RunTexts.h"
 #include "Scoring.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Countdown.h"
 #include "QuestionBank.h"
 #include "TestResult.h"
 
@@ -37,10 +36,6 @@ public:
     RunState state() const { return m_state; }
     const QString &studentName() const { return m_studentName; }
     int currentQuestion() const { return m_currentQuestion; }
-    // When the time is up, on the clock's forward-only milliseconds.
-    qint64 deadline() const { return m_countdownStart + qint64(Countdown::Span) * 1000; }
-    quint8 minutesLeft() const { return m_minutesLeft; }
-    const std::optional<TestResult> &result() const { return m_result; }
 
 private:
     void startCountdown();

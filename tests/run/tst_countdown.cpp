@@ -104,7 +104,6 @@ private Q_SLOTS:
     void acrossMidnight()
     {
         startAt(23, 55, 0);
-        QCOMPARE(m_run->deadline(), m_clock->elapsed + 659 * 1000);
         QCOMPARE(m_window->timerInterval, 1000);
         QVERIFY(m_window->timeCaption.isEmpty()); // empty until the first tick
         tickAt(23, 58, 0);

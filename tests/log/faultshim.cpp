@@ -56,7 +56,7 @@ void trace(const char *event)
     errno = saved;
 }
 
-int lockOr(const char *name, int fd, int command, void *argument)
+int lockOr(int fd, int command, void *argument)
 {
     if (command == F_SETLK || command == F_SETLKW || command == F_OFD_SETLK || command == F_OFD_SETLKW) {
         const auto *lock = static_cast<const struct flock *>(argument);
@@ -66,7 +66,7 @@ int lockOr(const char *name, int fd, int command, void *argument)
             return -1;
         }
     }
-    static const auto function = real<FcntlFunction>(name);
+    static const auto function = real<FcntlFunction>("fcntl");
     return function(fd, command, argument);
 }
 
@@ -80,17 +80,11 @@ int fcntl(int fd, int command, ...)
     va_start(arguments, command);
     void *argument = va_arg(arguments, void *);
     va_end(arguments);
-    return lockOr("fcntl", fd, command, argument);
+    return lockOr(fd, command, argument);
 }
 
-int fcntl64(int fd, int command, ...)
-{
-    va_list arguments;
-    va_start(arguments, command);
-    void *argument = va_arg(arguments, void *);
-    va_end(arguments);
-    return lockOr("fcntl64", fd, command, argument);
-}
+// The same entry under the name that large-file builds call.
+int fcntl64(int fd, int command, ...) __attribute__((alias("fcntl")));
 
 ssize_t write(int fd, const void *data, size_t size)
 {

@@ -289,13 +289,7 @@ void FrmMain::CmdResult_Click()
     viewer.exec();
 }
 
-void FrmMain::Image1_DblClick()
-{
-    if (m_run.state() != RunState::Title)
-        return;
-    if (const ResultsLog::Outcome cleared = m_log.clear(); !cleared)
-        showWarning(cleared.message);
-}
+void FrmMain::Image1_DblClick() { m_run.clearResults(); }
 
 // What the test run asks of the window.
 
@@ -314,6 +308,11 @@ void FrmMain::setNavigationVisible(bool visible)
     m_cmdBack->setVisible(visible);
     m_cmdNext->setVisible(visible);
     m_cmdEndTest->setVisible(visible);
+    // After the finish no button holds the focus, so one key press too many
+    // does not end the program before the teacher has seen the result; the
+    // window keeps it, and Tab or the mouse still reach "Выйти".
+    if (!visible && m_fraVopros15->isVisible())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void FrmMain::setBackEnabled(bool enabled) { m_cmdBack->setEnabled(enabled); }
@@ -323,10 +322,10 @@ void FrmMain::setTimeCaption(const QString &caption) { m_lblTime->setText(captio
 void FrmMain::setResultTexts(const ResultTexts &texts)
 {
     m_lblName->setText(texts.name);
-    m_lblBall1->setText(texts.ball1);
-    m_lblBall2->setText(texts.ball2);
-    m_lblOcenka1->setText(texts.ocenka1);
-    m_lblOcenka2->setText(texts.ocenka2);
+    m_lblBall1->setText(texts.points1);
+    m_lblBall2->setText(texts.points2);
+    m_lblOcenka1->setText(texts.grade1);
+    m_lblOcenka2->setText(texts.grade2);
     m_lblComment->setText(texts.comment);
 }
 

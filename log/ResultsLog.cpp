@@ -1,10 +1,18 @@
 #include "ResultsLog.h"
 
-#include <QByteArrayView>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 
-#include <cerrno>
+#include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,15 +20,268 @@
 
 namespace {
 
-// The warnings shown when the file cannot be used: %1 is the file's name,
-// %2 the system's reason.
-QString appendFailedText() { return QStringLiteral("Не удалось записать результат в файл \"%1\": %2."); }
-QString readFailedText() { return QStringLiteral("Не удалось прочитать файл результатов \"%1\": %2."); }
-QString clearFailedText() { return QStringLiteral("Не удалось очистить файл результатов \"%1\": %2."); }
+// The file's names and the warnings about it, in one place. In a warning %1
+// is always the file's full path and the last argument the reason.
+namespace Texts {
+constexpr QStringView FileName = u"res.dt";
+constexpr QStringView BackupName = u"res.dt.bak";
+constexpr QStringView AppendFailed = u"Не удалось записать результат в файл \"%1\": %2.";
+constexpr QStringView ReadFailed = u"Не удалось прочитать файл результатов \"%1\": %2.";
+constexpr QStringView ClearFailed = u"Не удалось очистить файл результатов \"%1\": %2.";
+constexpr QStringView BackupFailed =
+        u"Файл результатов \"%1\" не очищен: не удалось сохранить его записи в файл \"%2\": %3.";
+constexpr QStringView Busy = u"файл занят другой программой";
+constexpr QStringView TooLarge = u"файл больше %1 МБ, это не файл результатов";
+// What stands at the path instead of a regular file.
+constexpr QStringView NotRegular = u"там не обычный файл, а %1";
+constexpr QStringView LinkTo = u"ссылка на %1 \"%2\"";
+constexpr QStringView Folder = u"каталог";
+constexpr QStringView Fifo = u"именованный канал (FIFO)";
+constexpr QStringView CharDevice = u"символьное устройство";
+constexpr QStringView BlockDevice = u"блочное устройство";
+constexpr QStringView Socket = u"сокет";
+constexpr QStringView Special = u"особый файл";
+} // namespace Texts
 
-ResultsLog::Outcome failed(const QString &text, int error)
+// Why an operation on the file did not go through.
+struct Problem {
+    enum Kind { None, System, NotRegular, Busy, TooLarge };
+    Kind kind = None;
+    int error = 0; // System: the errno value
+    QString what;  // NotRegular: what stands there
+    explicit operator bool() const { return kind != None; }
+};
+
+Problem systemProblem(int error) { return {Problem::System, error, {}}; }
+
+QString reason(const Problem &problem)
 {
-    return {false, text.arg(ResultsLog::fileName(), QString::fromLocal8Bit(std::strerror(error)))};
+    switch (problem.kind) {
+    case Problem::System:
+        return QString::fromLocal8Bit(std::strerror(problem.error));
+    case Problem::NotRegular:
+        return Texts::NotRegular.arg(problem.what);
+    case Problem::Busy:
+        return Texts::Busy.toString();
+    case Problem::TooLarge:
+        return Texts::TooLarge.arg(QString::number(ResultsLog::MaxReadBytes >> 20));
+    case Problem::None:
+        break;
+    }
+    return {};
+}
+
+ResultsLog::Outcome failed(QStringView text, const Problem &problem)
+{
+    return {false, text.arg(ResultsLog::pathOf(ResultsLog::fileName()), reason(problem))};
+}
+
+template <typename Call>
+auto retryOnSignal(Call call)
+{
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result == -1 && errno == EINTR);
+    return result;
+}
+
+QString kindOfFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return Texts::Folder.toString();
+    if (S_ISFIFO(mode))
+        return Texts::Fifo.toString();
+    if (S_ISCHR(mode))
+        return Texts::CharDevice.toString();
+    if (S_ISBLK(mode))
+        return Texts::BlockDevice.toString();
+    if (S_ISSOCK(mode))
+        return Texts::Socket.toString();
+    return Texts::Special.toString();
+}
+
+Problem notRegular(const QString &name, mode_t mode)
+{
+    QString what = kindOfFile(mode);
+    const QFileInfo info(name);
+    if (info.isSymLink())
+        what = Texts::LinkTo.arg(what, info.symLinkTarget());
+    return {Problem::NotRegular, 0, what};
+}
+
+// For a file that another lock already guards (F_RDLCK is 0).
+constexpr short NoLock = -1;
+
+// The file, open and locked for one operation; unlocked and closed when it
+// goes out of scope, or by finish(), which also reports a failed close.
+class LockedFile {
+public:
+    // Opens `name` without blocking and refuses anything but a regular file:
+    // a FIFO or a device could hang the window or feed it without end.
+    // Then waits at most `wait` for an advisory lock of the whole file
+    // (`lockType` F_RDLCK, F_WRLCK or NoLock). Where the file system offers
+    // no locks the operation goes on without one: a record is worth more
+    // than the lock.
+    LockedFile(const QString &name, int flags, short lockType, std::chrono::milliseconds wait)
+    {
+        const QByteArray path = QFile::encodeName(name);
+        struct stat info {};
+        if (::stat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            m_problem = notRegular(name, info.st_mode);
+            return;
+        }
+        m_fd = retryOnSignal([&] {
+            return ::open(path.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        });
+        if (m_fd < 0) {
+            const int error = errno;
+            // Replaced by something else meanwhile.
+            if (::stat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+                m_problem = notRegular(name, info.st_mode);
+            else
+                m_problem = systemProblem(error);
+            return;
+        }
+        if (::fstat(m_fd, &info) != 0) {
+            m_problem = systemProblem(errno);
+            return;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            m_problem = notRegular(name, info.st_mode);
+            return;
+        }
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+        if (lockType != NoLock)
+            lock(lockType, wait);
+    }
+
+    ~LockedFile() { finish(); }
+
+    LockedFile(const LockedFile &) = delete;
+    LockedFile &operator=(const LockedFile &) = delete;
+
+    const Problem &problem() const { return m_problem; }
+    int fd() const { return m_fd; }
+
+    // Unlocks and closes. Network file systems may report a failed write
+    // only when the file is closed.
+    Problem finish()
+    {
+        if (m_fd < 0)
+            return {};
+        if (m_locked) {
+            struct flock lock {};
+            lock.l_type = F_UNLCK;
+            lock.l_whence = SEEK_SET;
+            ::fcntl(m_fd, F_SETLK, &lock);
+            m_locked = false;
+        }
+        const int fd = std::exchange(m_fd, -1);
+        if (::close(fd) == 0 || errno == EINTR)
+            return {};
+        return systemProblem(errno);
+    }
+
+private:
+    void lock(short type, std::chrono::milliseconds wait)
+    {
+        struct flock lock {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0;
+        lock.l_len = 0;
+        const QDeadlineTimer deadline(wait);
+        // Polled rather than waited for, so that a lock that is never
+        // released cannot freeze the window; the pause grows from 1 ms.
+        auto pause = std::chrono::milliseconds(1);
+        for (;;) {
+            if (retryOnSignal([&] { return ::fcntl(m_fd, F_SETLK, &lock); }) == 0) {
+                m_locked = true;
+                return;
+            }
+            if (errno != EAGAIN && errno != EACCES)
+                return; // no locks here
+            if (deadline.hasExpired()) {
+                m_problem = {Problem::Busy, 0, {}};
+                return;
+            }
+            std::this_thread::sleep_for(std::min(pause, std::chrono::milliseconds(deadline.remainingTime())));
+            pause = std::min(pause * 2, std::chrono::milliseconds(20));
+        }
+    }
+
+    int m_fd = -1;
+    bool m_locked = false;
+    Problem m_problem;
+};
+
+off_t sizeOf(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? info.st_size : -1;
+}
+
+// Writes all of `bytes`, going on after short writes; counts what was written.
+int writeAll(int fd, QByteArrayView bytes, qint64 &written)
+{
+    const char *p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = retryOnSignal([&] { return ::write(fd, p, size_t(left)); });
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        p += n;
+        left -= n;
+        written += n;
+    }
+    return 0;
+}
+
+// What must come first so that the next line stands on its own: nothing, or
+// the rest of a line end (a record cut by a crash, a hand-edited file). A
+// file that cannot be read is taken as ending well.
+QByteArrayView missingLineEnd(int fd, off_t size)
+{
+    char last = '\n';
+    if (size <= 0 || ::pread(fd, &last, 1, size - 1) != 1 || last == '\n')
+        return {};
+    return last == '\r' ? QByteArrayView("\n") : QByteArrayView("\r\n");
+}
+
+// Appends on a line of its own whatever `body` writes, and flushes it to the
+// disk. On failure takes back what was written, unless the file's size shows
+// that something else was written after it (no lock kept the others out);
+// then the next record's line end keeps it whole.
+Problem appendOnOwnLine(int fd, const std::function<int(qint64 &written)> &body)
+{
+    const off_t before = sizeOf(fd);
+    if (before < 0)
+        return systemProblem(errno);
+    qint64 written = 0;
+    int error = writeAll(fd, missingLineEnd(fd, before), written);
+    if (error == 0)
+        error = body(written);
+    if (error == 0 && ::fdatasync(fd) != 0)
+        error = errno;
+    if (error == 0)
+        return {};
+    if (sizeOf(fd) == before + written)
+        retryOnSignal([&] { return ::ftruncate(fd, before); });
+    return systemProblem(error);
+}
+
+// SIGXFSZ, by default, ends the program on a write past the file-size limit
+// (ulimit -f, some quotas); ignored, the write fails with EFBIG instead.
+void ignoreFileSizeSignal()
+{
+    static const bool ignored = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    Q_UNUSED(ignored);
 }
 
 // Windows-1251, the single-byte Cyrillic code page of older results files:
@@ -44,71 +305,100 @@ constexpr char16_t Cp1251High[128] = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, // 0xF8
 };
 
-void appendCp1251(QString &text, QByteArrayView bytes)
+// The controls of the writing direction: with them a name could show as
+// something else than it is, such as fake grades.
+bool isDirectionControl(char16_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
+            || (c >= 0x2066 && c <= 0x2069);
+}
+
+// C0 and C1 control characters and DEL.
+bool isControl(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// Printable ASCII and the letters of most alphabets, Cyrillic among them:
+// nearly every character of a file, told in two comparisons.
+bool isPlainText(char16_t c)
+{
+    return char16_t(c - 0x20) < 0x5F || char16_t(c - 0xA0) < 0x061C - 0xA0;
+}
+
+bool isNeutralised(char16_t c)
+{
+    if (isPlainText(c))
+        return false;
+    return (isControl(c) && c != u'\t' && c != u'\n' && c != u'\r') || isDirectionControl(c);
+}
+
+void neutralise(QChar *begin, QChar *end)
+{
+    for (QChar *c = begin; c != end; ++c) {
+        if (isNeutralised(c->unicode()))
+            *c = QChar::ReplacementCharacter;
+    }
+}
+
+// Neutralises a text decoded as UTF-8 in place. False when it must be made
+// anew: a line of it is longer than ResultsLog::MaxLineChars, or it holds
+// U+FFFD, the mark of bytes that were not UTF-8 (or, rarely, the character
+// itself, which the making anew keeps).
+bool neutraliseShortLines(QChar *begin, QChar *end)
+{
+    const QChar *lineStart = begin;
+    for (QChar *c = begin; c != end; ++c) {
+        const char16_t u = c->unicode();
+        if (isPlainText(u))
+            continue;
+        if (u == u'\n') {
+            const qsizetype length = c - lineStart - (c != lineStart && c[-1] == u'\r' ? 1 : 0);
+            if (length > ResultsLog::MaxLineChars)
+                return false;
+            lineStart = c + 1;
+        } else if (u == QChar::ReplacementCharacter) {
+            return false;
+        } else if (isNeutralised(u)) {
+            *c = QChar::ReplacementCharacter;
+        }
+    }
+    return end - lineStart - (end != lineStart && end[-1] == u'\r' ? 1 : 0) <= ResultsLog::MaxLineChars;
+}
+
+QChar *appendCp1251(QChar *out, QByteArrayView bytes)
 {
     for (const char b : bytes) {
         const auto byte = static_cast<unsigned char>(b);
-        text += byte < 0x80 ? QChar(char16_t(byte)) : QChar(Cp1251High[byte - 0x80]);
+        *out++ = QChar(byte < 0x80 ? char16_t(byte) : Cp1251High[byte - 0x80]);
     }
+    return out;
 }
 
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool isUtf8(QByteArrayView bytes)
+// Appends one line of text, its line end included, neutralised and broken
+// into pieces of at most ResultsLog::MaxLineChars characters, none ending
+// inside a pair of surrogates. `out` has room for the breaks.
+QChar *appendLine(QChar *out, const QChar *line, const QChar *end)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned lead = p[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        int length;
-        char32_t least;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            least = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            least = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            least = 0x10000;
-        } else {
-            return false;
-        }
-        if (n - i < length)
-            return false;
-        char32_t code = lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            const unsigned next = p[i + k];
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
+    const QChar *textEnd = end; // before the line end
+    if (textEnd != line && textEnd[-1] == u'\n')
+        --textEnd;
+    if (textEnd != line && textEnd[-1] == u'\r')
+        --textEnd;
+    auto copy = [&out](const QChar *from, const QChar *to) {
+        for (; from != to; ++from)
+            *out++ = isNeutralised(from->unicode()) ? QChar(QChar::ReplacementCharacter) : *from;
+    };
+    while (textEnd - line > ResultsLog::MaxLineChars) {
+        qsizetype piece = ResultsLog::MaxLineChars;
+        if (line[piece - 1].isHighSurrogate())
+            --piece;
+        copy(line, line + piece);
+        *out++ = u'\n';
+        line += piece;
     }
-    return true;
-}
-
-// A record is one line of four fields: whatever would break a line or a field
-// becomes a blank.
-QString oneField(QString text)
-{
-    for (QChar &c : text) {
-        switch (c.unicode()) {
-        case u'\t': case u'\n': case u'\v': case u'\f': case u'\r':
-        case 0x0085: case 0x2028: case 0x2029:
-            c = u' ';
-            break;
-        default:
-            break;
-        }
-    }
-    return text;
+    copy(line, end);
+    return out;
 }
 
 // The locale's long time format without its time-zone part: hours, minutes,
@@ -146,96 +436,27 @@ QString longTimeWithoutZone(const QLocale &locale)
     return result.trimmed();
 }
 
-template <typename Call>
-auto retryOnSignal(Call call)
-{
-    decltype(call()) result;
-    do {
-        result = call();
-    } while (result == -1 && errno == EINTR);
-    return result;
-}
-
-// Waits for an advisory lock of the whole file (F_RDLCK or F_WRLCK), which
-// other copies of the program take too. Where the file system offers no
-// locks the operation goes ahead without one: a record is worth more than the
-// lock, and an appending write goes to the end of the file in any case.
-bool lockWhole(int fd, short type)
-{
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    return retryOnSignal([&] { return ::fcntl(fd, F_SETLKW, &lock); }) == 0;
-}
-
-void unlockWhole(int fd)
-{
-    struct flock lock {};
-    lock.l_type = F_UNLCK;
-    lock.l_whence = SEEK_SET;
-    ::fcntl(fd, F_SETLK, &lock);
-}
-
-// 0 on success, else the error. Network file systems may report a failed
-// write only when the file is closed.
-int closeFile(int fd)
-{
-    if (::close(fd) == 0 || errno == EINTR)
-        return 0;
-    return errno;
-}
-
-// Writes all of `bytes`, going on after short writes; 0 or the error.
-int writeAll(int fd, QByteArrayView bytes)
-{
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = retryOnSignal([&] { return ::write(fd, p, size_t(left)); });
-        if (written < 0)
-            return errno;
-        if (written == 0)
-            return EIO;
-        p += written;
-        left -= written;
-    }
-    return 0;
-}
-
-// Reads from the current position to the end; 0 or the error.
-int readToEnd(int fd, QByteArray *bytes)
-{
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return errno;
-    if (S_ISDIR(info.st_mode))
-        return EISDIR;
-    bytes->clear();
-    bytes->reserve(qsizetype(info.st_size) + 1);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = retryOnSignal([&] { return ::read(fd, buffer, sizeof buffer); });
-        if (got < 0)
-            return errno;
-        if (got == 0)
-            return 0;
-        bytes->append(buffer, qsizetype(got));
-    }
-}
-
-int openFile(int flags)
-{
-    const QByteArray path = QFile::encodeName(ResultsLog::fileName());
-    return retryOnSignal([&] { return ::open(path.constData(), flags | O_CLOEXEC, 0666); });
-}
-
 } // namespace
+
+ResultsLog::ResultsLog(std::chrono::milliseconds lockWait)
+    : m_lockWait(lockWait)
+{
+    ignoreFileSizeSignal();
+}
 
 QString ResultsLog::fileName()
 {
-    return QStringLiteral("res.dt");
+    return Texts::FileName.toString();
+}
+
+QString ResultsLog::backupName()
+{
+    return Texts::BackupName.toString();
+}
+
+QString ResultsLog::pathOf(const QString &name)
+{
+    return QDir::current().absoluteFilePath(name);
 }
 
 QByteArray ResultsLog::record(const QDateTime &finished, const QString &name,
@@ -243,8 +464,34 @@ QByteArray ResultsLog::record(const QDateTime &finished, const QString &name,
 {
     const QString line = locale.toString(finished.date(), QLocale::ShortFormat) + u'\t'
             + locale.toString(finished.time(), longTimeWithoutZone(locale)) + u'\t'
-            + oneField(name) + u'\t' + oneField(grades) + QStringLiteral("\r\n");
+            + fieldText(name) + u'\t' + fieldText(grades) + QStringLiteral("\r\n");
     return line.toUtf8();
+}
+
+QString ResultsLog::fieldText(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result) {
+        const char16_t u = c.unicode();
+        if (isControl(u) || u == 0x2028 || u == 0x2029 || isDirectionControl(u))
+            c = u' ';
+    }
+    return result;
+}
+
+QString ResultsLog::decodeLine(QByteArrayView line)
+{
+    // Stateless: a character cut at the end of the line is an error of this
+    // line. A byte-order mark is kept as a character.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8(line);
+    if (utf8.hasError()) {
+        text.resize(line.size());
+        appendCp1251(text.data(), line);
+    }
+    neutralise(text.data(), text.data() + text.size());
+    return text;
 }
 
 QString ResultsLog::decode(const QByteArray &bytes)
@@ -253,22 +500,72 @@ QString ResultsLog::decode(const QByteArray &bytes)
     // A byte-order mark, as some editors leave at the start, is not text.
     if (data.startsWith("\xEF\xBB\xBF"))
         data = data.sliced(3);
-    if (isUtf8(data))
-        return QString::fromUtf8(data);
 
-    QString text;
-    text.reserve(data.size());
+    // Most files are UTF-8 throughout, in lines of a record each: decoded in
+    // one go and checked in one pass.
+    QString utf8 = QString::fromUtf8(data);
+    if (neutraliseShortLines(utf8.data(), utf8.data() + utf8.size()))
+        return utf8;
+
+    // Else made anew, line by line, from the same decoding: bytes that are
+    // not UTF-8 left U+FFFD in their line, which is then read as
+    // Windows-1251 unless it is UTF-8 after all (U+FFFD itself). Line feeds
+    // are never part of a character, so lines of bytes and of text pair up.
+    // One character at most per byte, and room for the breaks of long lines.
+    QString text(data.size() + data.size() / MaxLineChars + 1, Qt::Uninitialized);
+    QChar *out = text.data();
+    const QChar *u = utf8.cbegin();
+    const QChar *const uStop = utf8.cend();
     qsizetype start = 0;
     while (start < data.size()) {
         const void *lf = std::memchr(data.data() + start, '\n', size_t(data.size() - start));
         const qsizetype end = lf ? static_cast<const char *>(lf) - data.data() + 1 : data.size();
         const QByteArrayView line = data.sliced(start, end - start);
-        if (isUtf8(line))
-            text += QString::fromUtf8(line);
-        else
-            appendCp1251(text, line);
         start = end;
+
+        // The line's text, copied and neutralised in the same pass.
+        QChar *const lineOut = out;
+        const QChar *const lineText = u;
+        bool isUtf8 = true;
+        bool checked = false; // whether the bytes were checked to be UTF-8
+        // A line's text is never longer than its bytes: so bounded, the
+        // copy keeps within the room of the text whatever the bytes are.
+        const QChar *const uLimit = u + std::min<qsizetype>(line.size(), uStop - u);
+        while (u != uLimit) {
+            const QChar c = *u++;
+            const char16_t code = c.unicode();
+            if (isPlainText(code)) {
+                *out++ = c;
+                continue;
+            }
+            if (code == u'\n') {
+                *out++ = c;
+                break;
+            }
+            if (code == QChar::ReplacementCharacter && !checked && !(checked = true, line.isValidUtf8())) {
+                isUtf8 = false;
+                u = std::find(u, uLimit, QChar(u'\n'));
+                if (u != uLimit)
+                    ++u;
+                break;
+            }
+            *out++ = isNeutralised(code) ? QChar(QChar::ReplacementCharacter) : c;
+        }
+        if (isUtf8 && out - lineOut <= MaxLineChars)
+            continue;
+        out = lineOut;
+        if (isUtf8) {
+            out = appendLine(out, lineText, u);
+        } else if (line.size() <= MaxLineChars) {
+            out = appendCp1251(out, line);
+            neutralise(lineOut, out);
+        } else {
+            QString old(line.size(), Qt::Uninitialized);
+            appendCp1251(old.data(), line);
+            out = appendLine(out, old.cbegin(), old.cend());
+        }
     }
+    text.truncate(out - text.constData());
     return text;
 }
 
@@ -276,49 +573,53 @@ ResultsLog::Outcome ResultsLog::append(const QString &name, const QString &grade
                                        const QDateTime &finished) const
 {
     const QByteArray bytes = record(finished, name, grades);
-    const int fd = openFile(O_WRONLY | O_APPEND | O_CREAT);
-    if (fd < 0) {
-        const int error = errno;
-        return failed(appendFailedText(), error);
-    }
+    // Read access only to see how the file ends; a file that may be written
+    // but not read (a class's drop box) takes the record all the same.
+    auto file = std::make_unique<LockedFile>(fileName(), O_RDWR | O_APPEND | O_CREAT, F_WRLCK, m_lockWait);
+    if (file->problem().kind == Problem::System && file->problem().error == EACCES)
+        file = std::make_unique<LockedFile>(fileName(), O_WRONLY | O_APPEND | O_CREAT, F_WRLCK, m_lockWait);
+    if (file->problem())
+        return failed(Texts::AppendFailed, file->problem());
 
-    const bool locked = lockWhole(fd, F_WRLCK);
-    struct stat info {};
-    const off_t before = locked && ::fstat(fd, &info) == 0 ? info.st_size : -1;
-    int error = writeAll(fd, bytes);
-    // A record cut short (a full disk) would run into the next one: take it
-    // back, which is safe while the lock keeps the others out.
-    if (error != 0 && before >= 0)
-        retryOnSignal([&] { return ::ftruncate(fd, before); });
-    if (locked)
-        unlockWhole(fd);
-    const int closeError = closeFile(fd);
-    if (error == 0)
-        error = closeError;
-    return error == 0 ? Outcome{} : failed(appendFailedText(), error);
+    Problem problem = appendOnOwnLine(file->fd(), [&](qint64 &written) {
+        return writeAll(file->fd(), bytes, written);
+    });
+    const Problem closed = file->finish();
+    if (!problem)
+        problem = closed;
+    return problem ? failed(Texts::AppendFailed, problem) : Outcome{};
 }
 
 ResultsLog::Outcome ResultsLog::readAll(QString *text) const
 {
     Q_ASSERT(text);
     text->clear();
-    const int fd = openFile(O_RDONLY);
-    if (fd < 0) {
-        const int error = errno;
+    LockedFile file(fileName(), O_RDONLY, F_RDLCK, m_lockWait);
+    if (file.problem()) {
         // No test has been recorded yet.
-        if (error == ENOENT)
+        if (file.problem().kind == Problem::System && file.problem().error == ENOENT)
             return {};
-        return failed(readFailedText(), error);
+        return failed(Texts::ReadFailed, file.problem());
     }
 
-    const bool locked = lockWhole(fd, F_RDLCK);
+    const off_t size = sizeOf(file.fd());
+    if (size > MaxReadBytes)
+        return failed(Texts::ReadFailed, {Problem::TooLarge, 0, {}});
     QByteArray bytes;
-    const int error = readToEnd(fd, &bytes);
-    if (locked)
-        unlockWhole(fd);
-    ::close(fd);
-    if (error != 0)
-        return failed(readFailedText(), error);
+    bytes.reserve(qsizetype(size) + 1);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = retryOnSignal([&] { return ::read(file.fd(), buffer, sizeof buffer); });
+        if (got < 0)
+            return failed(Texts::ReadFailed, systemProblem(errno));
+        if (got == 0)
+            break;
+        // The file grows while it is read (something keeps writing to it).
+        if (bytes.size() + got > MaxReadBytes)
+            return failed(Texts::ReadFailed, {Problem::TooLarge, 0, {}});
+        bytes.append(buffer, qsizetype(got));
+    }
+    file.finish();
     *text = decode(bytes);
     return {};
 }
@@ -327,20 +628,45 @@ ResultsLog::Outcome ResultsLog::clear() const
 {
     // Not O_TRUNC: the file is cut only once the lock is held, so a record
     // being written by another copy of the program is never cut in half.
-    const int fd = openFile(O_WRONLY | O_CREAT);
-    if (fd < 0) {
-        const int error = errno;
-        return failed(clearFailedText(), error);
+    LockedFile file(fileName(), O_RDWR | O_CREAT, F_WRLCK, m_lockWait);
+    if (file.problem())
+        return failed(Texts::ClearFailed, file.problem());
+
+    const off_t size = sizeOf(file.fd());
+    if (size < 0)
+        return failed(Texts::ClearFailed, systemProblem(errno));
+    if (size > 0) {
+        // The records go to the backup first, under the lock of the file.
+        LockedFile backup(backupName(), O_RDWR | O_APPEND | O_CREAT, NoLock, m_lockWait);
+        Problem problem = backup.problem();
+        if (!problem) {
+            problem = appendOnOwnLine(backup.fd(), [&](qint64 &written) {
+                char buffer[65536];
+                for (off_t at = 0; at < size;) {
+                    const ssize_t got = retryOnSignal([&] {
+                        return ::pread(file.fd(), buffer, size_t(std::min<off_t>(sizeof buffer, size - at)), at);
+                    });
+                    if (got <= 0)
+                        return got < 0 ? errno : EIO;
+                    if (const int error = writeAll(backup.fd(), QByteArrayView(buffer, got), written))
+                        return error;
+                    at += got;
+                }
+                return 0;
+            });
+            const Problem closed = backup.finish();
+            if (!problem)
+                problem = closed;
+        }
+        if (problem)
+            return {false, Texts::BackupFailed.arg(pathOf(fileName()), pathOf(backupName()), reason(problem))};
     }
 
-    const bool locked = lockWhole(fd, F_WRLCK);
-    int error = 0;
-    if (retryOnSignal([&] { return ::ftruncate(fd, 0); }) != 0)
-        error = errno;
-    if (locked)
-        unlockWhole(fd);
-    const int closeError = closeFile(fd);
-    if (error == 0)
-        error = closeError;
-    return error == 0 ? Outcome{} : failed(clearFailedText(), error);
+    Problem problem;
+    if (retryOnSignal([&] { return ::ftruncate(file.fd(), 0); }) != 0 || ::fdatasync(file.fd()) != 0)
+        problem = systemProblem(errno);
+    const Problem closed = file.finish();
+    if (!problem)
+        problem = closed;
+    return problem ? failed(Texts::ClearFailed, problem) : Outcome{};
 }

@@ -1,17 +1,14 @@
 #include "Countdown.h"
 
+#include "RunTexts.h"
+
 #include <algorithm>
 
 namespace Countdown {
 
-int remaining(int deadline, int nowSecondsOfDay)
+int remaining(qint64 elapsedMs)
 {
-    int r = (deadline - nowSecondsOfDay) % Day;
-    if (r < 0)
-        r += Day;
-    if (r > Day / 2)
-        r -= Day;
-    return r;
+    return Span - int(std::clamp<qint64>(elapsedMs, 0, qint64(Span) * 1000) / 1000);
 }
 
 quint8 minutesLeft(int remainingSeconds)
@@ -24,7 +21,7 @@ quint8 minutesLeft(int remainingSeconds)
 
 QString caption(quint8 minutes)
 {
-    return QStringLiteral("Осталось: %1 мин").arg(minutes);
+    return RunTexts::TimeCaption.arg(QString::number(minutes));
 }
 
 } // namespace Countdown

@@ -1,79 +1,79 @@
 #include "Scoring.h"
 
-#include "QuestionBank.h"
+#include "RunTexts.h"
 
 namespace Scoring {
 
-int grade1(int points)
+int grade1(int points1)
 {
-    if (points <= 2)
+    if (points1 <= 2)
         return 2;
-    if (points <= 4)
+    if (points1 <= 4)
         return 3;
-    if (points <= 6)
+    if (points1 <= 6)
         return 4;
     return 5;
 }
 
-int grade2(int points)
+int grade2(int points2)
 {
-    if (points <= 2)
+    if (points2 <= 2)
         return 2;
-    if (points <= 5)
+    if (points2 <= 5)
         return 3;
-    if (points <= 7)
+    if (points2 <= 7)
         return 4;
     return 5;
 }
 
-quint8 finalGrade(int g1, int g2)
+quint8 finalGrade(int grade1, int grade2)
 {
-    return quint8((g1 + g2) / 2);
+    return quint8((grade1 + grade2) / 2);
 }
 
 QString comment(quint8 finalGrade)
 {
     switch (finalGrade) {
-    case 2: return QStringLiteral("Очень плохо! Двоечник!");
-    case 3: return QStringLiteral("Слабовато! Вам надо чаще заглядывать в тетрадь по информатике!");
-    case 4: return QStringLiteral("Хорошо! Но можно и лучше!");
-    default: return QStringLiteral("Молодчина! Поиграть в Counter Strike Вы вполне заслужили!");
+    case 2: return RunTexts::Comment2.toString();
+    case 3: return RunTexts::Comment3.toString();
+    case 4: return RunTexts::Comment4.toString();
+    default: return RunTexts::Comment5.toString();
     }
 }
 
 TestResult score(const Selections &selections)
 {
-    TestResult r;
+    TestResult result;
     for (int page = 0; page < QuestionBank::Count; ++page) {
         if (selections[page] != QuestionBank::correctOption(page))
             continue;
         if (QuestionBank::question(page).topic == Topic::Algorithm)
-            ++r.points1;
+            ++result.points1;
         else
-            ++r.points2;
+            ++result.points2;
     }
-    r.grade1 = grade1(r.points1);
-    r.grade2 = grade2(r.points2);
-    r.final = finalGrade(r.grade1, r.grade2);
-    r.comment = comment(r.final);
-    return r;
+    result.grade1 = grade1(result.points1);
+    result.grade2 = grade2(result.points2);
+    result.finalGrade = finalGrade(result.grade1, result.grade2);
+    result.comment = comment(result.finalGrade);
+    return result;
 }
 
-ResultTexts resultTexts(const QString &studentName, const TestResult &r)
+ResultTexts resultTexts(const QString &studentName, const TestResult &result)
 {
     return {
-        studentName + QStringLiteral(", Ваш результат:"),
-        QString::number(r.points1) + QStringLiteral(" из 7"),
-        QString::number(r.points2) + QStringLiteral(" из 8"),
-        QString::number(r.grade1),
-        QString::number(r.grade2),
-        r.comment,
+        RunTexts::NameCaption.arg(studentName),
+        RunTexts::Points1Caption.arg(QString::number(result.points1)),
+        RunTexts::Points2Caption.arg(QString::number(result.points2)),
+        QString::number(result.grade1),
+        QString::number(result.grade2),
+        result.comment,
     };
 }
 
-QString gradesText(const TestResult &r)
+QString gradesText(const TestResult &result)
 {
-    return QStringLiteral("оценки: %1, %2").arg(r.grade1).arg(r.grade2);
+    return RunTexts::GradesText.arg(QString::number(result.grade1), QString::number(result.grade2));
 }
 
 } // namespace Scoring

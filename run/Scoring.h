@@ -1,12 +1,14 @@
 #pragma once
 
-#include "RunTypes.h"
+#include "QuestionBank.h"
+#include "TestResult.h"
 
 #include <array>
 
 namespace Scoring {
 
-using Selections = std::array<int, 15>; // on-screen index per question page, -1 for none
+// On-screen index of the selected option per question page, -1 for none.
+using Selections = std::array<int, QuestionBank::Count>;
 
 int grade1(int points1); // topic 1, 0..7 points
 int grade2(int points2); // topic 2, 0..8 points

@@ -2,19 +2,10 @@
 
 #include "Clock.h"
 #include "Countdown.h"
-#include "QuestionBank.h"
 #include "ResultsLog.h"
+#include "RunTexts.h"
+#include "Scoring.h"
 #include "TestWindow.h"
-
-namespace {
-
-const QString RegistrationTitle = QStringLiteral("Регистрация");
-const QString RegistrationPrompt = QStringLiteral("Введите свою фамилию и класс,") + QChar(13)
-        + QStringLiteral("например: Иванов Сергей, 7б");
-const QString EndTestTitle = QStringLiteral("Тест");
-const QString EndTestQuestion = QStringLiteral("Вы уверены, что хотите завершить тест?");
-
-} // namespace
 
 TestRun::TestRun(TestWindow &window, const Clock &clock, const ResultsLog &log)
     : m_window(window), m_clock(clock), m_log(log)
@@ -25,7 +16,8 @@ void TestRun::begin()
 {
     if (m_state != RunState::Title)
         return;
-    m_studentName = m_window.askText(RegistrationPrompt, RegistrationTitle);
+    m_studentName = m_window.askText(RunTexts::RegistrationPrompt.toString(),
+                                     RunTexts::RegistrationTitle.toString());
     if (m_studentName.isEmpty())
         return;
     m_window.setTitleVisible(false);
@@ -65,7 +57,8 @@ void TestRun::endTest()
     if (m_state != RunState::Running || m_askingToEnd)
         return;
     m_askingToEnd = true;
-    const bool yes = m_window.askYesNo(EndTestQuestion, EndTestTitle);
+    const bool yes = m_window.askYesNo(RunTexts::EndTestQuestion.toString(),
+                                       RunTexts::EndTestTitle.toString());
     m_askingToEnd = false;
     // The countdown keeps ticking while the question is open and may have
     // finished the test meanwhile; then the answer changes nothing.
@@ -82,9 +75,17 @@ void TestRun::leave()
     m_window.closeWindow();
 }
 
+void TestRun::clearResults()
+{
+    if (m_state != RunState::Title)
+        return;
+    if (const ResultsLog::Outcome cleared = m_log.clear(); !cleared)
+        m_window.showWarning(cleared.message);
+}
+
 void TestRun::startCountdown()
 {
-    m_deadline = Countdown::deadline(m_clock.secondsOfDay());
+    m_countdownStart = m_clock.elapsedMs();
     m_window.setTimerInterval(Countdown::TickMilliseconds);
 }
 
@@ -97,7 +98,7 @@ void TestRun::tick()
 {
     if (m_state != RunState::Running)
         return;
-    const int remaining = Countdown::remaining(m_deadline, m_clock.secondsOfDay());
+    const int remaining = Countdown::remaining(m_clock.elapsedMs() - m_countdownStart);
     m_minutesLeft = Countdown::minutesLeft(remaining);
     // Written only when it changes, so a screen reader announces it once a minute.
     const QString caption = Countdown::caption(m_minutesLeft);
@@ -138,7 +139,8 @@ void TestRun::finishTest()
     m_result = Scoring::score(selections);
 
     m_window.setTimeVisible(false);
-    m_window.setResultTexts(Scoring::resultTexts(m_studentName, *m_result));
+    // The name as the record will hold it, so the page shows what is stored.
+    m_window.setResultTexts(Scoring::resultTexts(ResultsLog::fieldText(m_studentName), *m_result));
     m_window.setNavigationVisible(false);
     const ResultsLog::Outcome written =
             m_log.append(m_studentName, Scoring::gradesText(*m_result), m_clock.now());

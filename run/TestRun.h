@@ -1,7 +1,9 @@
 #pragma once
 
-#include "RunTypes.h"
-#include "Scoring.h"
+#include "QuestionBank.h"
+#include "TestResult.h"
+
+#include <QString>
 
 #include <optional>
 
@@ -9,12 +11,14 @@ class Clock;
 class ResultsLog;
 class TestWindow;
 
+enum class RunState { Title, Running, Finished };
+
 // The one test a run of the program allows: registration, navigation, the
 // countdown and the finish sequence. Plain logic; it talks to the main window
 // only through TestWindow.
 class TestRun {
 public:
-    static constexpr int ResultPage = 15;
+    static constexpr int ResultPage = QuestionBank::Count; // after the question pages
 
     TestRun(TestWindow &window, const Clock &clock, const ResultsLog &log);
 
@@ -25,13 +29,13 @@ public:
     void endTest(); // CmdEndTest_Click
     void tick();    // Timer1_Timer
     void leave();   // CmdClose_Click, CmdClose1_Click
+    // Image1_DblClick, the teacher's gesture: clears the results file, on the
+    // title page only, and warns when it cannot.
+    void clearResults();
 
     RunState state() const { return m_state; }
     const QString &studentName() const { return m_studentName; }
     int currentQuestion() const { return m_currentQuestion; }
-    int deadline() const { return m_deadline; }
-    quint8 minutesLeft() const { return m_minutesLeft; }
-    const std::optional<TestResult> &result() const { return m_result; }
 
 private:
     void startCountdown();
@@ -47,7 +51,7 @@ private:
     RunState m_state = RunState::Title;
     QString m_studentName;
     int m_currentQuestion = 0;
-    int m_deadline = 0;
+    qint64 m_countdownStart = 0;    // Clock::elapsedMs() at Begin
     quint8 m_minutesLeft = 0;
     QString m_timeCaption;          // last caption written to LblTime
     bool m_askingToEnd = false;     // the End test question is open

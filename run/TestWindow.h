@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunTypes.h"
+#include "TestResult.h"
 
 #include <QString>
 
@@ -26,7 +26,8 @@ public:
     virtual bool askYesNo(const QString &message, const QString &title) = 0;
     // Closes an open Yes/No question as unanswered (the test finished meanwhile).
     virtual void dismissQuestion() = 0;
-    // A modal warning, for a result that could not be written.
+    // A modal warning: a result that could not be written, a results file
+    // that could not be cleared.
     virtual void showWarning(const QString &message) = 0;
 
     virtual void closeWindow() = 0;

@@ -120,7 +120,7 @@ bool ResultsFilter::lessThan(const QModelIndex &left, const QModelIndex &right) 
         break;
     case ResultsModel::Grade1: c = compareValues(ra.grade1, rb.grade1); break;
     case ResultsModel::Grade2: c = compareValues(ra.grade2, rb.grade2); break;
-    case ResultsModel::Final: c = compareValues(a.final, b.final); break;
+    case ResultsModel::Final: c = compareValues(a.finalGrade, b.finalGrade); break;
     case ResultsModel::File: c = compareValues(a.file, b.file); break;
     default: break;
     }

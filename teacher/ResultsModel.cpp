@@ -68,7 +68,7 @@ QList<ResultsModel::Row> ResultsModel::read(const QStringList &files, QStringLis
             Row row;
             row.record = record;
             if (record.valid)
-                row.final = Scoring::finalGrade(record.grade1, record.grade2);
+                row.finalGrade = Scoring::finalGrade(record.grade1, record.grade2);
             row.file = f;
             row.line = record.lineNumber;
             rows.append(std::move(row));
@@ -162,7 +162,7 @@ QVariant ResultsModel::data(const QModelIndex &index, int role) const
         case Class: return rec.className;
         case Grade1: return rec.valid ? QVariant(rec.grade1) : QVariant();
         case Grade2: return rec.valid ? QVariant(rec.grade2) : QVariant();
-        case Final: return rec.valid ? QVariant(r.final) : QVariant();
+        case Final: return rec.valid ? QVariant(r.finalGrade) : QVariant();
         case File: return m_files.value(r.file);
         default: return {};
         }

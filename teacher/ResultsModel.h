@@ -21,7 +21,7 @@ public:
 
     struct Row {
         ResultsRecord record;
-        int final = 0; // the final grade, from the two grades
+        int finalGrade = 0; // the final grade, from the two grades
         int file = 0;  // index into files()
         int line = 0;  // line number in that file, from 1
     };

@@ -488,7 +488,7 @@ void TestFrmItogi::readFailureWarnsAndOpensNothing()
     open([&](FrmItogi *) { opened = true; });
     QVERIFY(!opened);
     QCOMPARE(m_warnings.size(), 1);
-    QVERIFY2(m_warnings.first().contains(QStringLiteral("\"res.dt\"")), qPrintable(m_warnings.first()));
+    QVERIFY2(m_warnings.first().contains(ResultsLog::pathOf(ResultsLog::fileName())), qPrintable(m_warnings.first()));
     QVERIFY(m_main->findChildren<FrmItogi *>().isEmpty());
 }
 

@@ -7,11 +7,40 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include <csignal>
+#include <QElapsedTimer>
+
+#include <chrono>
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Writes past `bytes` fail while it lives, for root too, as on a full disk.
+// ResultsLog has SIGXFSZ ignored, so the write fails instead of killing the
+// test.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = rlim_t(bytes);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_previous); }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_previous {};
+};
+
+} // namespace
 
 class TestResultsLog : public QObject {
     Q_OBJECT
@@ -32,16 +61,27 @@ private Q_SLOTS:
 
     void decode_data();
     void decode();
+    void nulBytesDecodeToShortLines();
     void oldWindows1251FileGetsNewRecords();
 
-    void failures_data();
-    void failures();
+    void notARegularFile_data();
+    void notARegularFile();
+    void lockHeldByAnother_data();
+    void lockHeldByAnother();
+    void tooLargeToRead();
+    void fileWithoutLineEnd_data();
+    void fileWithoutLineEnd();
+    void clearKeepsABackup_data();
+    void clearKeepsABackup();
+    void clearWithoutBackupCutsNothing_data();
+    void clearWithoutBackupCutsNothing();
     void failedAppendLosesNothing_data();
     void failedAppendLosesNothing();
 
 private:
     static QByteArray fileBytes(const QString &path = ResultsLog::fileName());
     static void writeFile(const QByteArray &bytes);
+    static ResultsLog::Outcome run(const ResultsLog &log, const QString &operation, QString *text);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previousDir;
@@ -114,6 +154,17 @@ void TestResultsLog::record_data()
     QTest::newRow("line breaks and tabs in the name")
             << ru << afternoon << QStringLiteral("Петров\r\nПётр\t8а\n\u2028") << grades
             << QStringLiteral("07.03.2024\t14:05:09\tПетров  Пётр 8а  \tоценки: 5, 4\r\n");
+    // A name cannot fake grades in the viewer, nor send a terminal escape
+    // sequences: every control becomes a blank.
+    QTest::newRow("controls of the writing direction in the name")
+            << ru << afternoon << QStringLiteral("Петров\u202E5 ,5 :икнецо\u202C\u2067\u2069\u200E\u200F\u061C\u202A\u202B\u202D\u2066\u2068")
+            << grades << QStringLiteral("07.03.2024\t14:05:09\tПетров 5 ,5 :икнецо           \tоценки: 5, 4\r\n");
+    QTest::newRow("C0 and C1 controls in the name")
+            << ru << afternoon << QStringLiteral("\x1B[31mПетров\x07\x7F\u0085\u009B2J") + QChar(0)
+            << grades << QStringLiteral("07.03.2024\t14:05:09\t [31mПетров    2J \tоценки: 5, 4\r\n");
+    QTest::newRow("marks that are not controls stay")
+            << ru << afternoon << QStringLiteral("Ёлкин\u00A0Пётр\u0301, 7б \U0001F600")
+            << grades << QStringLiteral("07.03.2024\t14:05:09\tЁлкин\u00A0Пётр\u0301, 7б \U0001F600\tоценки: 5, 4\r\n");
 }
 
 void TestResultsLog::record()
@@ -287,6 +338,30 @@ void TestResultsLog::decode_data()
     QTest::newRow("byte-order mark dropped")
             << QByteArray("\xEF\xBB\xBF") + QStringLiteral("Иванов\r\n").toUtf8() << QStringLiteral("Иванов\r\n");
     QTest::newRow("LF and lone CR kept") << QByteArray("a\nb\rc\r\n") << QStringLiteral("a\nb\rc\r\n");
+    // Nothing reaches a text box or a terminal that acts on it.
+    QTest::newRow("control characters")
+            << QByteArray("a\0b\x1B[2Jc\x7F\td\f\r\n", 14) << QStringLiteral("a\uFFFDb\uFFFD[2Jc\uFFFD\td\uFFFD\r\n");
+    QTest::newRow("C1 control in UTF-8") << QByteArray("\xC2\x9B" "2J") << QStringLiteral("\uFFFD" "2J");
+    QTest::newRow("controls of the writing direction")
+            << QStringLiteral("Иванов\u202Eоценки: 5, 5\u202C\u2066\u200F\u061C").toUtf8()
+            << QStringLiteral("Иванов\uFFFDоценки: 5, 5\uFFFD\uFFFD\uFFFD\uFFFD");
+    QTest::newRow("controls in UTF-8 lines around a Windows-1251 line")
+            << QStringLiteral("Пётр\x1B\r\n").toUtf8() + QByteArray("\xCF\r\n") + QStringLiteral("Ёж\u202E\x07\r\n").toUtf8()
+            << QStringLiteral("Пётр\uFFFD\r\nП\r\nЁж\uFFFD\uFFFD\r\n");
+    QTest::newRow("U+FFFD written as UTF-8 stays")
+            << QStringLiteral("Пётр \uFFFD\r\nЁж\r\n").toUtf8() << QStringLiteral("Пётр \uFFFD\r\nЁж\r\n");
+    QTest::newRow("controls in a Windows-1251 line")
+            << QByteArray("\xC8\x1B\x7F\xE2\r\n") << QStringLiteral("И\uFFFD\uFFFDв\r\n");
+    // No line longer than a text box lays out quickly.
+    const QByteArray x(ResultsLog::MaxLineChars, 'x');
+    const QString xs(ResultsLog::MaxLineChars, u'x');
+    QTest::newRow("line of the longest length") << x + "\r\n" << xs + QStringLiteral("\r\n");
+    QTest::newRow("long line broken")
+            << x + x + "yyy\r\nz" << xs + u'\n' + xs + QStringLiteral("\nyyy\r\nz");
+    QTest::newRow("long line not broken inside a pair of surrogates")
+            << x.chopped(1) + QStringLiteral("\U0001F600y").toUtf8()
+            << xs.chopped(1) + QStringLiteral("\n\U0001F600y");
+    QTest::newRow("long Windows-1251 line") << x + "\xDF" << xs + QStringLiteral("\nЯ");
 }
 
 void TestResultsLog::decode()
@@ -294,6 +369,27 @@ void TestResultsLog::decode()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
     QCOMPARE(ResultsLog::decode(bytes), expected);
+    // The same, line by line, for a reader of its own.
+    if (!bytes.contains('\n') && bytes.size() <= ResultsLog::MaxLineChars && !bytes.startsWith("\xEF\xBB\xBF"))
+        QCOMPARE(ResultsLog::decodeLine(bytes), expected);
+}
+
+// A file that is not a results file, 1 MB of NUL bytes: no line of the text
+// is longer than a text box lays out quickly, and the bytes still show.
+void TestResultsLog::nulBytesDecodeToShortLines()
+{
+    const QByteArray bytes(1 << 20, '\0');
+    QElapsedTimer took;
+    took.start();
+    const QString text = ResultsLog::decode(bytes);
+    QVERIFY(took.elapsed() < 500);
+    const QStringList lines = text.split(u'\n');
+    QCOMPARE(lines.size(), (bytes.size() + ResultsLog::MaxLineChars - 1) / ResultsLog::MaxLineChars);
+    for (const QString &line : lines) {
+        QVERIFY(line.size() <= ResultsLog::MaxLineChars);
+        QVERIFY(line == QString(line.size(), QChar::ReplacementCharacter));
+    }
+    QCOMPARE(text.size() - lines.size() + 1, bytes.size());
 }
 
 // A file written in Windows-1251 by an older copy of the program, with new
@@ -313,47 +409,258 @@ void TestResultsLog::oldWindows1251FileGetsNewRecords()
                                    finished, QStringLiteral("Ёжиков Фёдор, 7б"), QStringLiteral("оценки: 4, 3"))));
 }
 
-void TestResultsLog::failures_data()
+ResultsLog::Outcome TestResultsLog::run(const ResultsLog &log, const QString &operation, QString *text)
 {
-    QTest::addColumn<QString>("operation");
-    QTest::newRow("append") << QStringLiteral("append");
-    QTest::newRow("read") << QStringLiteral("read");
-    QTest::newRow("clear") << QStringLiteral("clear");
+    if (operation == u"append")
+        return log.append(QStringLiteral("Иванов"), QStringLiteral("оценки: 5, 4"), QDateTime::currentDateTime());
+    if (operation == u"read")
+        return log.readAll(text);
+    return log.clear();
 }
 
-// "res.dt" is a directory: every operation fails, says so in Russian with the
-// file's name and the system's reason, and harms nothing.
-void TestResultsLog::failures()
+void TestResultsLog::notARegularFile_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("what");
+    const QString ops[] = {QStringLiteral("append"), QStringLiteral("read"), QStringLiteral("clear")};
+    for (const QString &op : ops) {
+        QTest::addRow("folder, %s", qPrintable(op)) << QStringLiteral("folder") << op << QStringLiteral("каталог");
+        QTest::addRow("FIFO, %s", qPrintable(op))
+                << QStringLiteral("fifo") << op << QStringLiteral("именованный канал (FIFO)");
+        QTest::addRow("link to /dev/zero, %s", qPrintable(op))
+                << QStringLiteral("zero") << op << QStringLiteral("ссылка на символьное устройство \"/dev/zero\"");
+    }
+}
+
+// Something other than a regular file stands at "res.dt": every operation
+// refuses it at once (a FIFO would block for ever, /dev/zero would read until
+// memory runs out), says in Russian what is there and where, and harms nothing.
+void TestResultsLog::notARegularFile()
+{
+    QFETCH(QString, kind);
     QFETCH(QString, operation);
-    QVERIFY(QDir().mkdir(ResultsLog::fileName()));
+    QFETCH(QString, what);
+    const QByteArray name = QFile::encodeName(ResultsLog::fileName());
     const QString inside = ResultsLog::fileName() + QStringLiteral("/keep");
-    {
+    if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(ResultsLog::fileName()));
         QFile keep(inside);
         QVERIFY(keep.open(QIODevice::WriteOnly));
         keep.write("kept");
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(name.constData(), 0666), 0);
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ResultsLog::fileName()));
     }
 
-    const ResultsLog log;
-    ResultsLog::Outcome outcome;
+    QElapsedTimer took;
+    took.start();
     QString text = QStringLiteral("stale");
-    if (operation == u"append")
-        outcome = log.append(QStringLiteral("Иванов"), QStringLiteral("оценки: 5, 4"), QDateTime::currentDateTime());
-    else if (operation == u"read")
-        outcome = log.readAll(&text);
-    else
-        outcome = log.clear();
+    const ResultsLog::Outcome outcome = run(ResultsLog(), operation, &text);
+    QVERIFY(took.elapsed() < 1000);
 
-    QVERIFY(!outcome.ok);
     QVERIFY(!outcome);
     QVERIFY2(outcome.message.startsWith(QStringLiteral("Не удалось ")), qPrintable(outcome.message));
-    QVERIFY2(outcome.message.contains(QStringLiteral("\"res.dt\"")), qPrintable(outcome.message));
-    QVERIFY2(outcome.message.contains(QString::fromLocal8Bit(std::strerror(EISDIR))),
+    const QString quotedPath = u'"' + QDir::current().absoluteFilePath(QStringLiteral("res.dt")) + u'"';
+    QVERIFY2(outcome.message.contains(quotedPath), qPrintable(outcome.message));
+    QVERIFY2(outcome.message.endsWith(QStringLiteral(": там не обычный файл, а ") + what + u'.'),
              qPrintable(outcome.message));
     if (operation == u"read")
         QCOMPARE(text, QString());
-    QVERIFY(QFileInfo(ResultsLog::fileName()).isDir());
-    QCOMPARE(fileBytes(inside), QByteArray("kept"));
+    struct stat info {};
+    QCOMPARE(::lstat(name.constData(), &info), 0);
+    if (kind == u"folder")
+        QCOMPARE(fileBytes(inside), QByteArray("kept"));
+    else if (kind == u"fifo")
+        QVERIFY(S_ISFIFO(info.st_mode));
+    else
+        QVERIFY(S_ISLNK(info.st_mode));
+    QVERIFY(!QFileInfo::exists(ResultsLog::backupName()));
+}
+
+void TestResultsLog::lockHeldByAnother_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<short>("lockType");
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("append, write lock") << QStringLiteral("append") << short(F_WRLCK) << true;
+    QTest::newRow("read, write lock") << QStringLiteral("read") << short(F_WRLCK) << true;
+    QTest::newRow("clear, write lock") << QStringLiteral("clear") << short(F_WRLCK) << true;
+    QTest::newRow("append, read lock") << QStringLiteral("append") << short(F_RDLCK) << true;
+    QTest::newRow("read, read lock") << QStringLiteral("read") << short(F_RDLCK) << false;
+}
+
+// Another program holds a lock on the file and never lets go: the operation
+// waits its while, then gives up with a warning, and the file is as it was.
+// Readers share the file.
+void TestResultsLog::lockHeldByAnother()
+{
+    QFETCH(QString, operation);
+    QFETCH(short, lockType);
+    QFETCH(bool, busy);
+    writeFile("07.03.2024\t10:01:02\tИванов\tоценки: 5, 4\r\n");
+    const QByteArray before = fileBytes();
+
+    // An open-file-description lock conflicts with the program's own locks,
+    // also within one process.
+    const int fd = ::open(QFile::encodeName(ResultsLog::fileName()).constData(), O_RDWR);
+    QVERIFY(fd >= 0);
+    struct flock lock {};
+    lock.l_type = lockType;
+    lock.l_whence = SEEK_SET;
+    QCOMPARE(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+
+    const ResultsLog log(std::chrono::milliseconds(300));
+    QElapsedTimer took;
+    took.start();
+    QString text;
+    const ResultsLog::Outcome outcome = run(log, operation, &text);
+    const qint64 waited = took.elapsed();
+    ::close(fd);
+
+    if (!busy) {
+        QVERIFY(outcome.ok);
+        QCOMPARE(text, QString::fromUtf8(before));
+        return;
+    }
+    QVERIFY(!outcome);
+    QVERIFY2(waited >= 250 && waited < 2000, qPrintable(QString::number(waited)));
+    QVERIFY2(outcome.message.endsWith(QStringLiteral("\": файл занят другой программой.")),
+             qPrintable(outcome.message));
+    QVERIFY2(outcome.message.contains(ResultsLog::pathOf(ResultsLog::fileName())), qPrintable(outcome.message));
+    QCOMPARE(fileBytes(), before);
+    // Once the lock is gone the file takes the operation again.
+    QVERIFY(run(log, operation, &text).ok);
+}
+
+// A file far too large to be a results file (here a sparse one) is not read
+// into memory: a warning, and nothing shown.
+void TestResultsLog::tooLargeToRead()
+{
+    QFile file(ResultsLog::fileName());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(ResultsLog::MaxReadBytes + 1));
+    file.close();
+    QString text = QStringLiteral("stale");
+    const ResultsLog::Outcome outcome = ResultsLog().readAll(&text);
+    QVERIFY(!outcome);
+    QVERIFY2(outcome.message.endsWith(QStringLiteral(": файл больше 256 МБ, это не файл результатов.")),
+             qPrintable(outcome.message));
+    QCOMPARE(text, QString());
+}
+
+void TestResultsLog::fileWithoutLineEnd_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("added");
+    const QByteArray whole = QStringLiteral("07.03.2024\t10:01:02\tИванов\tоценки: 5, 4\r\n").toUtf8();
+    QTest::newRow("empty file") << QByteArray() << QByteArray();
+    QTest::newRow("ends in CR LF") << whole << QByteArray();
+    QTest::newRow("ends in LF") << whole.chopped(2) + '\n' << QByteArray();
+    QTest::newRow("cut after CR") << whole.chopped(1) << QByteArray("\n");
+    QTest::newRow("cut in a field") << whole.left(25) << QByteArray("\r\n");
+    // "Иванов" cut inside its last letter: a lone lead byte.
+    QTest::newRow("cut inside a character") << whole.left(whole.indexOf("\xD0\xB2") + 1) << QByteArray("\r\n");
+}
+
+// A file cut by a crash or a full disk, or edited by hand: the next record
+// stands on a line of its own and reads back intact, in UTF-8.
+void TestResultsLog::fileWithoutLineEnd()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, added);
+    if (!before.isEmpty())
+        writeFile(before);
+    const QDateTime finished(QDate(2024, 3, 8), QTime(9, 15, 0));
+    const QString name = QStringLiteral("Ёжикова Дарья, 7б");
+    QVERIFY(ResultsLog().append(name, QStringLiteral("оценки: 4, 5"), finished).ok);
+    const QByteArray record = ResultsLog::record(finished, name, QStringLiteral("оценки: 4, 5"));
+    QCOMPARE(fileBytes(), before + added + record);
+
+    QString text;
+    QVERIFY(ResultsLog().readAll(&text).ok);
+    QVERIFY2(text.endsWith(u'\n' + QString::fromUtf8(record)) || text == QString::fromUtf8(record),
+             qPrintable(text));
+}
+
+void TestResultsLog::clearKeepsABackup_data()
+{
+    QTest::addColumn<QByteArray>("backup"); // what the backup holds before; "-" for no file
+    QTest::addColumn<QByteArray>("joint");  // what goes between it and the cleared records
+    QTest::newRow("first clear") << QByteArray("-") << QByteArray();
+    QTest::newRow("backup of an earlier clear") << QByteArray("01.03.2024\t08:00:00\tСтарый\tоценки: 3, 3\r\n")
+                                                << QByteArray();
+    QTest::newRow("backup without a line end") << QByteArray("01.03.2024\t08:00:00\tСта") << QByteArray("\r\n");
+}
+
+// Clear first appends the file's records to "res.dt.bak" beside it, then
+// empties the file; the records are never lost to a stray double-click.
+void TestResultsLog::clearKeepsABackup()
+{
+    QFETCH(QByteArray, backup);
+    QFETCH(QByteArray, joint);
+    if (backup != "-") {
+        QFile file(ResultsLog::backupName());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(backup);
+    } else {
+        backup.clear();
+    }
+    const ResultsLog log;
+    QVERIFY(log.append(QStringLiteral("Иванов Сергей, 7б"), QStringLiteral("оценки: 5, 4"), QDateTime::currentDateTime()).ok);
+    QVERIFY(log.append(QStringLiteral("Петрова Анна, 7б"), QStringLiteral("оценки: 3, 2"), QDateTime::currentDateTime()).ok);
+    const QByteArray records = fileBytes();
+
+    QVERIFY(log.clear().ok);
+    QCOMPARE(fileBytes(), QByteArray());
+    QCOMPARE(fileBytes(ResultsLog::backupName()), backup + joint + records);
+    // An empty file adds nothing to the backup.
+    QVERIFY(log.clear().ok);
+    QCOMPARE(fileBytes(ResultsLog::backupName()), backup + joint + records);
+}
+
+void TestResultsLog::clearWithoutBackupCutsNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("backup is a folder") << QStringLiteral("folder");
+    QTest::newRow("no room for the backup") << QStringLiteral("full");
+}
+
+// When the backup cannot be written the file is not cut, the backup is as
+// it was, and the warning says why, with both full paths.
+void TestResultsLog::clearWithoutBackupCutsNothing()
+{
+    QFETCH(QString, fault);
+    const ResultsLog log;
+    QVERIFY(log.append(QStringLiteral("Иванов"), QStringLiteral("оценки: 5, 4"), QDateTime::currentDateTime()).ok);
+    QVERIFY(log.append(QStringLiteral("Петров"), QStringLiteral("оценки: 4, 4"), QDateTime::currentDateTime()).ok);
+    const QByteArray records = fileBytes();
+    const QByteArray oldBackup = "01.03.2024\t08:00:00\tСтарый\tоценки: 3, 3\r\n";
+
+    ResultsLog::Outcome outcome;
+    if (fault == u"folder") {
+        QVERIFY(QDir().mkdir(ResultsLog::backupName()));
+        outcome = log.clear();
+    } else {
+        QFile file(ResultsLog::backupName());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(oldBackup);
+        file.close();
+        FileSizeLimit limit(oldBackup.size() + records.size() / 2);
+        outcome = log.clear();
+    }
+
+    QVERIFY(!outcome);
+    QCOMPARE(fileBytes(), records);
+    if (fault == u"full")
+        QCOMPARE(fileBytes(ResultsLog::backupName()), oldBackup);
+    const QString expectedStart = QStringLiteral("Файл результатов \"%1\" не очищен: не удалось сохранить его записи в файл \"%2\": ")
+            .arg(ResultsLog::pathOf(ResultsLog::fileName()), ResultsLog::pathOf(ResultsLog::backupName()));
+    QVERIFY2(outcome.message.startsWith(expectedStart), qPrintable(outcome.message));
+    const QString why = fault == u"folder" ? QStringLiteral("там не обычный файл, а каталог")
+                                           : QString::fromLocal8Bit(std::strerror(EFBIG));
+    QVERIFY2(outcome.message.endsWith(why + u'.'), qPrintable(outcome.message));
 }
 
 void TestResultsLog::failedAppendLosesNothing_data()
@@ -372,20 +679,16 @@ void TestResultsLog::failedAppendLosesNothing()
     QVERIFY(log.append(QStringLiteral("Иванов"), QStringLiteral("оценки: 5, 4"), QDateTime::currentDateTime()).ok);
     const QByteArray before = fileBytes();
 
-    // A file-size limit fails writes for root too, as a full disk would.
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit limit = previous;
-    limit.rlim_cur = rlim_t(before.size() + room);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const ResultsLog::Outcome outcome =
-            log.append(QStringLiteral("Петров Пётр, 7б"), QStringLiteral("оценки: 3, 4"), QDateTime::currentDateTime());
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    ResultsLog::Outcome outcome;
+    {
+        FileSizeLimit limit(before.size() + room);
+        outcome = log.append(QStringLiteral("Петров Пётр, 7б"), QStringLiteral("оценки: 3, 4"),
+                             QDateTime::currentDateTime());
+    }
 
     QVERIFY(!outcome.ok);
-    QVERIFY2(outcome.message.contains(QStringLiteral("\"res.dt\"")), qPrintable(outcome.message));
+    QVERIFY2(outcome.message.contains(u'"' + ResultsLog::pathOf(ResultsLog::fileName()) + u'"'),
+             qPrintable(outcome.message));
     QVERIFY2(outcome.message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
              qPrintable(outcome.message));
     QCOMPARE(fileBytes(), before);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeClock.h"
+#include "QuestionBank.h"
 #include "TestWindow.h"
 
 #include <QStringList>
@@ -15,7 +16,7 @@ public:
     QString textReply;              // what the registration dialog "types"
     bool yesReply = true;           // the answer to the End test question
     std::function<void()> whileAsking; // runs while the question box is "open"
-    std::array<int, 15> selections;
+    std::array<int, QuestionBank::Count> selections;
     QString timeCaption;
     ResultTexts results;
     int timerInterval = 0;

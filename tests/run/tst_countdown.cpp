@@ -8,11 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-constexpr int hms(int h, int m, int s) { return h * 3600 + m * 60 + s; }
-}
-
-class TstCountdown : public QObject {
+class TestCountdown : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -61,36 +57,31 @@ private Q_SLOTS:
         delete m_window;
     }
 
+    // Whole seconds left after a time on the forward-only clock, and the
+    // minutes the label shows for them.
     void arithmetic_data()
     {
-        QTest::addColumn<int>("deadline");
-        QTest::addColumn<int>("now");
+        QTest::addColumn<qint64>("elapsedMs");
         QTest::addColumn<int>("remaining");
         QTest::addColumn<int>("minutes");
-        const int d = Countdown::deadline(hms(10, 0, 0));
-        QTest::newRow("600 left") << d << d - 600 << 600 << 10;
-        QTest::newRow("599 left") << d << d - 599 << 599 << 9;
-        QTest::newRow("first tick") << d << hms(10, 0, 1) << 658 << 10;
-        QTest::newRow("60 left") << d << d - 60 << 60 << 1;
-        QTest::newRow("59 left") << d << d - 59 << 59 << 0;
-        QTest::newRow("at the deadline") << d << d << 0 << 0;
-        const int late = Countdown::deadline(hms(23, 55, 0));
-        QTest::newRow("deadline past midnight") << late << hms(23, 55, 0) << 659 << 10;
-        QTest::newRow("23:58") << late << hms(23, 58, 0) << 479 << 7;
-        QTest::newRow("00:01") << late << hms(0, 1, 0) << 299 << 4;
-        QTest::newRow("00:05") << late << hms(0, 5, 0) << 59 << 0;
-        QTest::newRow("clock moved past the deadline") << d << d + 5 << -5 << 0;
-        QTest::newRow("clock moved far ahead") << d << d + 11 * 3600 << -11 * 3600 << 0;
-        QTest::newRow("clock moved back an hour") << d << d - 3600 << 3600 << 10;
-        QTest::newRow("clock moved back 12 hours") << d << d - 12 * 3600 << 12 * 3600 << 10;
+        QTest::newRow("at Begin") << qint64(0) << 659 << 10;
+        QTest::newRow("first tick") << qint64(1000) << 658 << 10;
+        QTest::newRow("59 s") << qint64(59000) << 600 << 10;
+        QTest::newRow("just short of 60 s") << qint64(59999) << 600 << 10;
+        QTest::newRow("60 s") << qint64(60000) << 599 << 9;
+        QTest::newRow("599 s") << qint64(599000) << 60 << 1;
+        QTest::newRow("just short of 600 s") << qint64(599999) << 60 << 1;
+        QTest::newRow("600 s") << qint64(600000) << 59 << 0;
+        QTest::newRow("659 s") << qint64(659000) << 0 << 0;
+        QTest::newRow("an hour later") << qint64(3600000) << 0 << 0;
+        QTest::newRow("a clock read before Begin") << qint64(-5000) << 659 << 10;
     }
     void arithmetic()
     {
-        QFETCH(int, deadline);
-        QFETCH(int, now);
+        QFETCH(qint64, elapsedMs);
         QFETCH(int, remaining);
         QFETCH(int, minutes);
-        QCOMPARE(Countdown::remaining(deadline, now), remaining);
+        QCOMPARE(Countdown::remaining(elapsedMs), remaining);
         QCOMPARE(int(Countdown::minutesLeft(remaining)), minutes);
     }
 
@@ -113,7 +104,6 @@ private Q_SLOTS:
     void acrossMidnight()
     {
         startAt(23, 55, 0);
-        QCOMPARE(m_run->deadline(), hms(24, 5, 59));
         QCOMPARE(m_window->timerInterval, 1000);
         QVERIFY(m_window->timeCaption.isEmpty()); // empty until the first tick
         tickAt(23, 58, 0);
@@ -128,22 +118,39 @@ private Q_SLOTS:
         QCOMPARE(records(), 1);
     }
 
-    // Ticking every second from Begin: 10 from the first tick, finished after
-    // exactly 600 seconds, the label written once a minute.
-    void tenMinutesSecondBySecond()
+    // Ticking from Begin: 10 from the first tick, 9 from the first tick
+    // 60 s on, finished on the first tick 600 s on, the label written once a
+    // minute. Timers fire a little early or late, and Begin falls anywhere
+    // within a second.
+    void tenMinutesTickByTick_data()
     {
+        QTest::addColumn<int>("periodMs");
+        QTest::addColumn<int>("phaseMs");
+        QTest::newRow("every second") << 1000 << 0;
+        QTest::newRow("every second, Begin mid-second") << 1000 << 537;
+        QTest::newRow("a little early") << 995 << 250;
+        QTest::newRow("a little late") << 1040 << 999;
+    }
+    void tenMinutesTickByTick()
+    {
+        QFETCH(int, periodMs);
+        QFETCH(int, phaseMs);
+        m_clock->advanceMs(phaseMs);
         startAt(9, 30, 0);
-        int seconds = 0;
-        while (m_run->state() == RunState::Running && seconds < 700) {
-            m_clock->advance(1);
-            ++seconds;
+        const qint64 begun = m_clock->elapsed;
+        qint64 shown9At = -1;
+        while (m_run->state() == RunState::Running && m_clock->elapsed - begun < 700000) {
+            m_clock->advanceMs(periodMs);
             m_run->tick();
-            if (seconds == 1)
+            const qint64 since = m_clock->elapsed - begun;
+            if (since < 60000)
                 QCOMPARE(m_window->timeCaption, QStringLiteral("Осталось: 10 мин"));
-            if (seconds == 60)
-                QCOMPARE(m_window->timeCaption, QStringLiteral("Осталось: 9 мин"));
+            else if (shown9At < 0 && m_window->timeCaption == QStringLiteral("Осталось: 9 мин"))
+                shown9At = since;
         }
-        QCOMPARE(seconds, 600);
+        const qint64 finishedAt = m_clock->elapsed - begun;
+        QVERIFY2(finishedAt >= 600000 && finishedAt < 600000 + periodMs, qPrintable(QString::number(finishedAt)));
+        QVERIFY(shown9At >= 60000 && shown9At < 60000 + periodMs);
         QCOMPARE(m_window->timeCaptionWrites, 11); // 10 .. 1, and 0 hidden in the same event
         QVERIFY(m_window->calls.endsWith(QStringLiteral("nav 0")));
         QVERIFY(m_window->calls.contains(QStringLiteral("page 15 1")));
@@ -151,28 +158,56 @@ private Q_SLOTS:
         QCOMPARE(records(), 1);
     }
 
-    void clockChanges_data()
+    // The system clock is set during the test (a correction from the
+    // network, a flat clock battery): the test still lasts its ten minutes,
+    // and the record carries the clock's new date and time.
+    void wallClockChanges_data()
     {
         QTest::addColumn<int>("shift");
-        QTest::addColumn<bool>("finished");
-        QTest::addColumn<QString>("caption");
-        QTest::newRow("ahead past the deadline") << 2 * 3600 << true << QStringLiteral("Осталось: 0 мин");
-        QTest::newRow("back an hour") << -3600 << false << QStringLiteral("Осталось: 10 мин");
-        QTest::newRow("a whole day back") << -86400 << false << QStringLiteral("Осталось: 8 мин");
+        QTest::newRow("ahead two hours") << 2 * 3600;
+        QTest::newRow("ahead past midnight") << 14 * 3600;
+        QTest::newRow("back an hour") << -3600;
+        QTest::newRow("a whole day back") << -86400;
+        QTest::newRow("back a year") << -365 * 86400;
     }
-    void clockChanges()
+    void wallClockChanges()
     {
         QFETCH(int, shift);
-        QFETCH(bool, finished);
-        QFETCH(QString, caption);
         startAt(12, 0, 0);
         m_clock->advance(120);
         m_run->tick();
         QCOMPARE(m_window->timeCaption, QStringLiteral("Осталось: 8 мин"));
-        m_clock->advance(shift);
+        m_clock->shiftWall(shift);
+        m_clock->advance(1);
         m_run->tick();
-        QCOMPARE(m_window->timeCaption, caption);
-        QCOMPARE(m_run->state() == RunState::Finished, finished);
+        QCOMPARE(m_window->timeCaption, QStringLiteral("Осталось: 8 мин"));
+        QCOMPARE(m_run->state(), RunState::Running);
+        m_clock->advance(478); // 599 s after Begin
+        m_run->tick();
+        QCOMPARE(m_window->timeCaption, QStringLiteral("Осталось: 1 мин"));
+        m_clock->advance(1);
+        m_run->tick();
+        QCOMPARE(m_run->state(), RunState::Finished);
+
+        QFile file(ResultsLog::fileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), ResultsLog::record(m_clock->wall, QStringLiteral("Петров, 8а"),
+                                                     QStringLiteral("оценки: 2, 2")));
+    }
+
+    // Sleeping the computer does not pause the test: the first tick after
+    // waking finishes a test whose time ran out meanwhile.
+    void suspendDoesNotPause()
+    {
+        startAt(11, 0, 0);
+        m_clock->advance(1);
+        m_run->tick();
+        QCOMPARE(m_window->timeCaption, QStringLiteral("Осталось: 10 мин"));
+        m_clock->advance(3600);
+        QCOMPARE(m_run->state(), RunState::Running);
+        m_run->tick();
+        QCOMPARE(m_run->state(), RunState::Finished);
+        QCOMPARE(records(), 1);
     }
 
     void everyFinishStopsTheCountdown_data()
@@ -235,5 +270,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCountdown)
+QTEST_GUILESS_MAIN(TestCountdown)
 #include "tst_countdown.moc"

@@ -10,9 +10,9 @@ namespace {
 Scoring::Selections answered(int right1, int right2)
 {
     Scoring::Selections s;
-    for (int page = 0; page < 15; ++page) {
-        const bool topic1 = page < 7;
-        const bool right = topic1 ? page < right1 : page - 7 < right2;
+    for (int page = 0; page < QuestionBank::Count; ++page) {
+        const bool topic1 = QuestionBank::question(page).topic == Topic::Algorithm;
+        const bool right = topic1 ? page < right1 : page - 7 < right2; // topic 2 starts on page 7
         const int correct = QuestionBank::correctOption(page);
         s[page] = right ? correct : (correct + 1) % 4;
     }
@@ -21,7 +21,7 @@ Scoring::Selections answered(int right1, int right2)
 
 } // namespace
 
-class TstScoring : public QObject {
+class TestScoring : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void gradeScales_data()
@@ -45,27 +45,35 @@ private Q_SLOTS:
         QCOMPARE(Scoring::grade2(points), grade2);
     }
 
-    void finalAndComment_data()
+    // Every pair of grades, in both orders: a half rounds down.
+    void finalGrade_data()
     {
         QTest::addColumn<int>("g1");
         QTest::addColumn<int>("g2");
-        QTest::addColumn<int>("final");
-        for (int a = 2; a <= 5; ++a)
-            for (int b = 2; b <= 5; ++b)
-                QTest::addRow("%d and %d", a, b) << a << b << (a + b) / 2; // a half rounds down
+        QTest::addColumn<int>("finalGrade");
+        QTest::newRow("2 and 2") << 2 << 2 << 2;
+        QTest::newRow("2 and 3") << 2 << 3 << 2;
+        QTest::newRow("2 and 4") << 2 << 4 << 3;
+        QTest::newRow("2 and 5") << 2 << 5 << 3;
+        QTest::newRow("3 and 3") << 3 << 3 << 3;
+        QTest::newRow("3 and 4") << 3 << 4 << 3;
+        QTest::newRow("3 and 5") << 3 << 5 << 4;
+        QTest::newRow("4 and 4") << 4 << 4 << 4;
+        QTest::newRow("4 and 5") << 4 << 5 << 4;
+        QTest::newRow("5 and 5") << 5 << 5 << 5;
     }
-    void finalAndComment()
+    void finalGrade()
     {
         QFETCH(int, g1);
         QFETCH(int, g2);
-        QFETCH(int, final);
-        QCOMPARE(int(Scoring::finalGrade(g1, g2)), final);
-        QCOMPARE(int(Scoring::finalGrade(g2, g1)), final);
+        QFETCH(int, finalGrade);
+        QCOMPARE(int(Scoring::finalGrade(g1, g2)), finalGrade);
+        QCOMPARE(int(Scoring::finalGrade(g2, g1)), finalGrade);
     }
 
     void comments_data()
     {
-        QTest::addColumn<int>("final");
+        QTest::addColumn<int>("finalGrade");
         QTest::addColumn<QString>("comment");
         QTest::newRow("2") << 2 << QStringLiteral("Очень плохо! Двоечник!");
         QTest::newRow("3") << 3 << QStringLiteral("Слабовато! Вам надо чаще заглядывать в тетрадь по информатике!");
@@ -74,9 +82,9 @@ private Q_SLOTS:
     }
     void comments()
     {
-        QFETCH(int, final);
+        QFETCH(int, finalGrade);
         QFETCH(QString, comment);
-        QCOMPARE(Scoring::comment(quint8(final)), comment);
+        QCOMPARE(Scoring::comment(quint8(finalGrade)), comment);
     }
 
     // Whole results from selections, through the real answer key.
@@ -86,7 +94,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("right2");
         QTest::addColumn<int>("grade1");
         QTest::addColumn<int>("grade2");
-        QTest::addColumn<int>("final");
+        QTest::addColumn<int>("finalGrade");
         QTest::newRow("all correct") << 7 << 8 << 5 << 5 << 5;
         QTest::newRow("5 of 7, 5 of 8") << 5 << 5 << 4 << 3 << 3;
         QTest::newRow("4 of 7, 6 of 8") << 4 << 6 << 3 << 4 << 3;
@@ -100,14 +108,14 @@ private Q_SLOTS:
         QFETCH(int, right2);
         QFETCH(int, grade1);
         QFETCH(int, grade2);
-        QFETCH(int, final);
+        QFETCH(int, finalGrade);
         const TestResult r = Scoring::score(answered(right1, right2));
         QCOMPARE(r.points1, right1);
         QCOMPARE(r.points2, right2);
         QCOMPARE(r.grade1, grade1);
         QCOMPARE(r.grade2, grade2);
-        QCOMPARE(int(r.final), final);
-        QCOMPARE(r.comment, Scoring::comment(quint8(final)));
+        QCOMPARE(int(r.finalGrade), finalGrade);
+        QCOMPARE(r.comment, Scoring::comment(quint8(finalGrade)));
     }
 
     void noAnswersAtAll()
@@ -126,14 +134,14 @@ private Q_SLOTS:
         const TestResult r = Scoring::score(answered(7, 6));
         const ResultTexts t = Scoring::resultTexts(QStringLiteral("Иванов Сергей, 7б"), r);
         QCOMPARE(t.name, QStringLiteral("Иванов Сергей, 7б, Ваш результат:"));
-        QCOMPARE(t.ball1, QStringLiteral("7 из 7"));
-        QCOMPARE(t.ball2, QStringLiteral("6 из 8"));
-        QCOMPARE(t.ocenka1, QStringLiteral("5"));
-        QCOMPARE(t.ocenka2, QStringLiteral("4"));
+        QCOMPARE(t.points1, QStringLiteral("7 из 7"));
+        QCOMPARE(t.points2, QStringLiteral("6 из 8"));
+        QCOMPARE(t.grade1, QStringLiteral("5"));
+        QCOMPARE(t.grade2, QStringLiteral("4"));
         QCOMPARE(t.comment, QStringLiteral("Хорошо! Но можно и лучше!"));
         QCOMPARE(Scoring::gradesText(r), QStringLiteral("оценки: 5, 4"));
     }
 };
 
-QTEST_GUILESS_MAIN(TstScoring)
+QTEST_GUILESS_MAIN(TestScoring)
 #include "tst_scoring.moc"

@@ -8,7 +8,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TstTestRun : public QObject {
+namespace {
+
+// The window calls expected, written as the fake records them.
+QStringList calls(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list << QString::fromLatin1(text);
+    return list;
+}
+
+} // namespace
+
+class TestTestRun : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -90,9 +103,7 @@ private Q_SLOTS:
         m_window->textReply = QStringLiteral("Иванов Сергей, 7б");
         m_run->begin();
         QCOMPARE(m_window->calls.mid(1),
-                 (QStringList{QStringLiteral("title 0"), QStringLiteral("page 0 1"),
-                              QStringLiteral("nav 1"), QStringLiteral("time 1"),
-                              QStringLiteral("timer 1000")}));
+                 calls({"title 0", "page 0 1", "nav 1", "time 1", "timer 1000"}));
         QCOMPARE(m_run->state(), RunState::Running);
         QCOMPARE(m_run->studentName(), QStringLiteral("Иванов Сергей, 7б"));
         m_window->calls.clear();
@@ -106,17 +117,15 @@ private Q_SLOTS:
         m_run->back(); // disabled on question 1
         QVERIFY(m_window->calls.isEmpty());
         m_run->next();
-        QCOMPARE(m_window->calls, (QStringList{QStringLiteral("back 1"), QStringLiteral("page 0 0"),
-                                               QStringLiteral("page 1 1")}));
+        QCOMPARE(m_window->calls, calls({"back 1", "page 0 0", "page 1 1"}));
         m_run->next();
         QCOMPARE(m_run->currentQuestion(), 2);
         m_window->calls.clear();
         m_run->back();
-        QCOMPARE(m_window->calls, (QStringList{QStringLiteral("page 2 0"), QStringLiteral("page 1 1")}));
+        QCOMPARE(m_window->calls, calls({"page 2 0", "page 1 1"}));
         m_window->calls.clear();
         m_run->back();
-        QCOMPARE(m_window->calls, (QStringList{QStringLiteral("page 1 0"), QStringLiteral("page 0 1"),
-                                               QStringLiteral("back 0")}));
+        QCOMPARE(m_window->calls, calls({"page 1 0", "page 0 1", "back 0"}));
         QCOMPARE(m_run->currentQuestion(), 0);
     }
 
@@ -129,10 +138,8 @@ private Q_SLOTS:
         m_window->calls.clear();
         m_run->next();
         // No question first; the finish sequence in its order.
-        QCOMPARE(m_window->calls, (QStringList{QStringLiteral("back 1"), QStringLiteral("page 14 0"),
-                                               QStringLiteral("page 15 1"), QStringLiteral("timer 0"),
-                                               QStringLiteral("time 0"), QStringLiteral("results"),
-                                               QStringLiteral("nav 0")}));
+        QCOMPARE(m_window->calls, calls({"back 1", "page 14 0", "page 15 1", "timer 0",
+                                               "time 0", "results", "nav 0"}));
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_run->currentQuestion(), 15);
     }
@@ -153,11 +160,8 @@ private Q_SLOTS:
         m_window->calls.clear();
         m_window->yesReply = true;
         m_run->endTest();
-        QCOMPARE(m_window->calls.mid(1), (QStringList{QStringLiteral("page 2 0"),
-                                                      QStringLiteral("page 15 1"),
-                                                      QStringLiteral("timer 0"),
-                                                      QStringLiteral("time 0"),
-                                                      QStringLiteral("results"), QStringLiteral("nav 0")}));
+        QCOMPARE(m_window->calls.mid(1), calls({"page 2 0", "page 15 1", "timer 0", "time 0",
+                                                      "results", "nav 0"}));
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_run->currentQuestion(), 15);
     }
@@ -175,7 +179,7 @@ private Q_SLOTS:
         m_run->tick();
         QVERIFY(m_window->calls.isEmpty());
         m_run->leave();
-        QCOMPARE(m_window->calls, QStringList{QStringLiteral("close")});
+        QCOMPARE(m_window->calls, calls({"close"}));
         QCOMPARE(fileBytes().count('\n'), 1);
     }
 
@@ -200,24 +204,78 @@ private Q_SLOTS:
     void resultOfTheAnswers()
     {
         begin(QStringLiteral("Иванов Сергей, 7б"));
-        for (int page = 0; page < 15; ++page)
+        for (int page = 0; page < QuestionBank::Count; ++page)
             m_window->selections[page] = QuestionBank::correctOption(page);
         m_window->selections[0] = -1;                                    // unanswered
         m_window->selections[8] = (QuestionBank::correctOption(8) + 1) % 4; // wrong
-        m_clock.at = QDateTime(QDate(2026, 5, 20), QTime(11, 22, 33));
-        for (int i = 0; i < 15; ++i)
+        m_clock.wall = QDateTime(QDate(2026, 5, 20), QTime(11, 22, 33));
+        for (int i = 0; i < QuestionBank::Count; ++i)
             m_run->next();
         QCOMPARE(m_window->results.name, QStringLiteral("Иванов Сергей, 7б, Ваш результат:"));
-        QCOMPARE(m_window->results.ball1, QStringLiteral("6 из 7"));
-        QCOMPARE(m_window->results.ball2, QStringLiteral("7 из 8"));
-        QCOMPARE(m_window->results.ocenka1, QStringLiteral("4"));
-        QCOMPARE(m_window->results.ocenka2, QStringLiteral("4"));
+        QCOMPARE(m_window->results.points1, QStringLiteral("6 из 7"));
+        QCOMPARE(m_window->results.points2, QStringLiteral("7 из 8"));
+        QCOMPARE(m_window->results.grade1, QStringLiteral("4"));
+        QCOMPARE(m_window->results.grade2, QStringLiteral("4"));
         QCOMPARE(m_window->results.comment, QStringLiteral("Хорошо! Но можно и лучше!"));
 
         const QByteArray expected =
-                ResultsLog::record(m_clock.at, QStringLiteral("Иванов Сергей, 7б"), QStringLiteral("оценки: 4, 4"));
+                ResultsLog::record(m_clock.wall, QStringLiteral("Иванов Сергей, 7б"), QStringLiteral("оценки: 4, 4"));
         QCOMPARE(fileBytes(), expected);
         QVERIFY(m_window->warnings.isEmpty());
+    }
+
+    // A name that would garble the record or the viewer (controls of the
+    // writing direction, escape sequences, line breaks) is shown on the
+    // result page exactly as the record holds it.
+    void nameShownAsRecorded()
+    {
+        const QString typed = QStringLiteral("Иванов\u202E5 ,5 :икнецо\u202C\x1B[2J\t7б");
+        begin(typed);
+        m_window->yesReply = true;
+        m_run->endTest();
+        const QString shown = m_window->results.name.chopped(QStringLiteral(", Ваш результат:").size());
+        QCOMPARE(shown, QStringLiteral("Иванов 5 ,5 :икнецо  [2J 7б"));
+        QCOMPARE(fileBytes().split('\t').at(2), shown.toUtf8());
+        QCOMPARE(m_run->studentName(), typed);
+    }
+
+    // The teacher's double-click clears the file on the title page only, and
+    // says so when it cannot.
+    void clearResults_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("clears");
+        QTest::newRow("title page") << QStringLiteral("title") << true;
+        QTest::newRow("during the test") << QStringLiteral("running") << false;
+        QTest::newRow("after the test") << QStringLiteral("finished") << false;
+    }
+    void clearResults()
+    {
+        QFETCH(QString, when);
+        QFETCH(bool, clears);
+        QVERIFY(m_log.append(QStringLiteral("Петров"), QStringLiteral("оценки: 5, 5"), m_clock.now()).ok);
+        if (when != u"title")
+            begin();
+        if (when == u"finished")
+            m_run->endTest();
+        const QByteArray before = fileBytes();
+        m_window->calls.clear();
+        m_run->clearResults();
+        QCOMPARE(fileBytes().isEmpty(), clears);
+        if (!clears)
+            QCOMPARE(fileBytes(), before);
+        QVERIFY(m_window->calls.isEmpty()); // asks nothing, shows nothing
+        QFile::remove(ResultsLog::backupName());
+    }
+
+    void clearResultsThatCannotBeCleared()
+    {
+        QVERIFY(QDir().mkdir(ResultsLog::fileName()));
+        m_run->clearResults();
+        QCOMPARE(m_window->warnings.size(), 1);
+        QVERIFY2(m_window->warnings.first().contains(ResultsLog::pathOf(ResultsLog::fileName())),
+                 qPrintable(m_window->warnings.first()));
+        QCOMPARE(m_run->state(), RunState::Title);
     }
 
     // A record that cannot be written is reported; the result page stays.
@@ -229,12 +287,12 @@ private Q_SLOTS:
         m_run->endTest();
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_window->warnings.size(), 1);
-        QVERIFY(m_window->warnings.first().contains(QStringLiteral("res.dt")));
+        QVERIFY(m_window->warnings.first().contains(ResultsLog::pathOf(ResultsLog::fileName())));
         QVERIFY(m_window->calls.contains(QStringLiteral("results")));
         QCOMPARE(m_window->calls.last(), QStringLiteral("warning"));
         QVERIFY(!m_window->calls.contains(QStringLiteral("page 15 0")));
     }
 };
 
-QTEST_GUILESS_MAIN(TstTestRun)
+QTEST_GUILESS_MAIN(TestTestRun)
 #include "tst_testrun.moc"

@@ -1,20 +1,22 @@
 #include "FrmItogi.h"
 
 #include "Fonts.h"
+#include "ReadyDrawn.h"
 #include "ResultsLog.h"
 #include "Twips.h"
 
-#include <QIcon>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTextOption>
 
 namespace {
 
 QString captionText() { return QStringLiteral("Результаты"); }
 QString exitText() { return QStringLiteral("Ok"); }
-QString iconPath() { return QStringLiteral(":/assets/itogi.svg"); }
+QString iconName() { return QStringLiteral("itogi"); }
 
 } // namespace
 
@@ -26,7 +28,7 @@ FrmItogi::FrmItogi(const QString &text, QWidget *parent)
 {
     setObjectName(QStringLiteral("FrmItogi"));
     setWindowTitle(captionText());
-    setWindowIcon(QIcon(iconPath()));
+    setWindowIcon(ReadyDrawn::icon(iconName()));
     // The client area, at its place on the screen: over the main window, a
     // little right of and below its centre.
     setGeometry(Twips::rect(5310, 5085, 8085, 5700));
@@ -45,6 +47,14 @@ FrmItogi::FrmItogi(const QString &text, QWidget *parent)
     TxtBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TxtBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     TxtBox->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The box lays every line out again whenever its width changes, and the
+    // resize that a first show delivers counts as one. Deliver it now, while
+    // the box is empty, so that showing years of results lays out only the
+    // lines in sight.
+    TxtBox->ensurePolished();
+    QResizeEvent settle(TxtBox->size(), QSize());
+    QCoreApplication::sendEvent(TxtBox, &settle);
+    TxtBox->setAttribute(Qt::WA_PendingResizeEvent, false);
     // CR LF and LF both end one line here.
     TxtBox->setPlainText(text);
 

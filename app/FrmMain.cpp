@@ -6,11 +6,11 @@
 #include "OptionButton.h"
 #include "QuestionBank.h"
 #include "QuestionPage.h"
+#include "ReadyDrawn.h"
 #include "SvgPicture.h"
 #include "Twips.h"
 
 #include <QGroupBox>
-#include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -91,28 +91,50 @@ FrmMain::FrmMain(const Clock *clock, QWidget *parent)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(WindowTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/assets/infotest.svg")));
+    setWindowIcon(ReadyDrawn::icon(QStringLiteral("infotest")));
     setFont(Fonts::dialog());
     setGeometry(Twips::rect(3795, 2760, 10350, 8325));
     setFixedSize(Twips::size(10350, 8325));
 
     buildTitlePage();
-    for (int page = 0; page < QuestionBank::Count; ++page) {
-        m_questionPages[page] = new QuestionPage(page, this);
-        m_questionPages[page]->hide();
-    }
-    buildResultPage();
     buildNavigation();
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     connect(m_timer1, &QTimer::timeout, this, &FrmMain::Timer1_Timer);
 
-    setTabOrders();
     m_cmdBegin->setFocus();
 }
 
 FrmMain::~FrmMain() = default;
+
+void FrmMain::ensurePagesBuilt()
+{
+    if (m_pagesBuilt)
+        return;
+    m_pagesBuilt = true;
+    for (int page = 0; page < QuestionBank::Count; ++page) {
+        m_questionPages[page] = new QuestionPage(page, this);
+        m_questionPages[page]->hide();
+    }
+    buildResultPage();
+    // Below the navigation bar and the time label in the stacking order, as
+    // when they were built before them.
+    for (QWidget *page : std::as_const(m_questionPages))
+        page->stackUnder(m_cmdBack);
+    m_resultPage->stackUnder(m_cmdBack);
+    setTabOrders();
+}
+
+void FrmMain::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // Queued behind this repaint and its flush to the screen.
+    if (!m_pagesBuilt && !m_pagesScheduled) {
+        m_pagesScheduled = true;
+        QTimer::singleShot(0, this, &FrmMain::ensurePagesBuilt);
+    }
+}
 
 void FrmMain::buildTitlePage()
 {
@@ -218,7 +240,11 @@ void FrmMain::setTabOrders()
 
 // Events: each goes to its owner.
 
-void FrmMain::CmdBegin_Click() { m_run.begin(); }
+void FrmMain::CmdBegin_Click()
+{
+    ensurePagesBuilt();
+    m_run.begin();
+}
 void FrmMain::CmdNext_Click() { m_run.next(); }
 void FrmMain::CmdBack_Click() { m_run.back(); }
 void FrmMain::CmdEndTest_Click() { m_run.endTest(); }
@@ -245,6 +271,7 @@ void FrmMain::setTitleVisible(bool visible) { m_fraTitul->setVisible(visible); }
 
 void FrmMain::setPageVisible(int page, bool visible)
 {
+    ensurePagesBuilt();
     if (page == TestRun::ResultPage)
         m_resultPage->setVisible(visible);
     else
@@ -264,6 +291,7 @@ void FrmMain::setTimeCaption(const QString &caption) { m_lblTime->setText(captio
 
 void FrmMain::setResultTexts(const ResultTexts &texts)
 {
+    ensurePagesBuilt();
     m_lblName->setText(texts.name);
     m_lblBall1->setText(texts.ball1);
     m_lblBall2->setText(texts.ball2);
@@ -281,6 +309,7 @@ void FrmMain::setTimerInterval(int milliseconds)
     m_timer1->start(milliseconds);
 }
 
+// Asked only while a test runs, and beginning one has built the pages.
 int FrmMain::selectedOption(int page) const { return m_questionPages.at(page)->selectedOption(); }
 
 QString FrmMain::askText(const QString &prompt, const QString &title)

@@ -29,6 +29,11 @@ public:
 
     const TestRun &run() const { return m_run; }
 
+    // The 16 pages of a test are built right after the window's first paint,
+    // so the title page shows sooner; this builds them now if they are not
+    // yet. Everything that reaches a page calls it first.
+    void ensurePagesBuilt();
+
 public slots:
     void CmdBegin_Click();
     void CmdResult_Click();
@@ -39,6 +44,9 @@ public slots:
     void CmdClose1_Click();
     void Image1_DblClick();
     void Timer1_Timer();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // TestWindow
@@ -86,4 +94,6 @@ private:
     QLabel *m_lblTime = nullptr;
     QTimer *m_timer1 = nullptr;
     QPointer<QMessageBox> m_question; // the open End test question, if any
+    bool m_pagesBuilt = false;
+    bool m_pagesScheduled = false;
 };

@@ -1,5 +1,7 @@
 #include "SvgPicture.h"
 
+#include "ReadyDrawn.h"
+
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,25 +34,21 @@ QSize SvgPicture::sizeHint() const
     return naturalSize();
 }
 
-QPixmap SvgPicture::draw(QSize deviceSize) const
+QImage SvgPicture::draw(QSize deviceSize) const
 {
-    const QString ready = QStringLiteral(":/assets/raster/%1-%2x%3.png")
-                                  .arg(QFileInfo(m_resource).completeBaseName())
-                                  .arg(deviceSize.width())
-                                  .arg(deviceSize.height());
-    QPixmap pixmap;
-    if (QFileInfo::exists(ready) && pixmap.load(ready) && pixmap.size() == deviceSize)
-        return pixmap;
+    const QImage ready = ReadyDrawn::image(QFileInfo(m_resource).completeBaseName(), deviceSize);
+    if (!ready.isNull())
+        return ready;
 
-    // The drawings name their own fonts and colours, so the pixmap depends
+    // The drawings name their own fonts and colours, so the picture depends
     // only on the size.
-    pixmap = QPixmap(deviceSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    QImage image(deviceSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    renderer().render(&painter, QRectF(pixmap.rect()));
-    return pixmap;
+    renderer().render(&painter, QRectF(image.rect()));
+    return image;
 }
 
 void SvgPicture::paintEvent(QPaintEvent *)
@@ -62,14 +60,14 @@ void SvgPicture::paintEvent(QPaintEvent *)
         m_drawn.setDevicePixelRatio(ratio);
     }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_drawn);
+    painter.drawImage(0, 0, m_drawn);
 }
 
 void SvgPicture::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
         event->accept();
-        emit doubleClicked();
+        Q_EMIT doubleClicked();
         return;
     }
     QWidget::mouseDoubleClickEvent(event);

@@ -1,16 +1,13 @@
-#include "Fonts.h"
 #include "FrmMain.h"
-#include "Translations.h"
+#include "Startup.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    Startup::beforeApplication();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("infotest"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("ru.school.infotest"));
-    QApplication::setFont(Fonts::dialog());
-    installRussianTranslations(app);
+    Startup::setUp(app);
 
     FrmMain window;
     window.show();

@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "FrmMain.h"
+#include "ReadyDrawn.h"
 #include "ModalSeam.h"
 #include "ResultsLog.h"
 #include "Translations.h"
@@ -107,6 +108,7 @@ private slots:
         QFile::remove(ResultsLog::fileName());
         m_clock.set(10, 0, 0);
         m_window = new FrmMain(&m_clock);
+        m_window->ensurePagesBuilt(); // every page as designed, painted or not
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
@@ -258,8 +260,7 @@ private slots:
     void titlePictureReadyDrawn()
     {
         QWidget *image1 = child("Image1");
-        QVERIFY(QFile::exists(QStringLiteral(":/assets/raster/image1-%1x%2.png")
-                                      .arg(image1->width()).arg(image1->height())));
+        QVERIFY(!ReadyDrawn::image(QStringLiteral("image1"), image1->size()).isNull());
         const QImage shown = image1->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         QImage drawn(image1->size(), QImage::Format_ARGB32_Premultiplied);
         drawn.fill(image1->palette().color(QPalette::Window));

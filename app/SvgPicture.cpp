@@ -3,6 +3,7 @@
 #include "ReadyDrawn.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -15,18 +16,9 @@ SvgPicture::SvgPicture(const QString &resource, QWidget *parent)
 
 SvgPicture::~SvgPicture() = default;
 
-QSvgRenderer &SvgPicture::renderer() const
-{
-    if (!m_renderer) {
-        m_renderer = std::make_unique<QSvgRenderer>(m_resource);
-        m_renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
-    }
-    return *m_renderer;
-}
-
 QSize SvgPicture::naturalSize() const
 {
-    return renderer().defaultSize();
+    return QImageReader(m_resource, "svg").size();
 }
 
 QSize SvgPicture::sizeHint() const
@@ -41,14 +33,11 @@ QImage SvgPicture::draw(QSize deviceSize) const
         return ready;
 
     // The drawings name their own fonts and colours, so the picture depends
-    // only on the size.
-    QImage image(deviceSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    renderer().render(&painter, QRectF(image.rect()));
-    return image;
+    // only on the size. The plugin stretches the drawing to the size and
+    // draws it antialiased, as the build's renderings are.
+    QImageReader reader(m_resource, "svg");
+    reader.setScaledSize(deviceSize);
+    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 void SvgPicture::paintEvent(QPaintEvent *)

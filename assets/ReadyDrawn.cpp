@@ -1,6 +1,5 @@
 #include "ReadyDrawn.h"
 
-#include <QDir>
 #include <QPixmap>
 #include <QResource>
 
@@ -42,15 +41,8 @@ QImage image(const QString &name, QSize size)
 QIcon icon(const QString &name)
 {
     QIcon icon;
-    const QString prefix = name + u'-';
-    const QStringList files = QDir(Folder).entryList({prefix + u'*' + Suffix}, QDir::Files);
-    for (const QString &file : files) {
-        const QStringList wh = file.mid(prefix.size(), file.size() - prefix.size() - Suffix.size())
-                                       .split(u'x');
-        const QSize size = wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize();
-        if (size.isEmpty() || size.width() != size.height())
-            continue;
-        const QImage drawn = image(name, size);
+    for (int side : IconSides) {
+        const QImage drawn = image(name, QSize(side, side));
         if (!drawn.isNull())
             icon.addPixmap(QPixmap::fromImage(drawn));
     }

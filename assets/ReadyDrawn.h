@@ -18,8 +18,11 @@ QString path(const QString &name, QSize size);
 // memory; a null image where the build drew none at that size.
 QImage image(const QString &name, QSize size);
 
-// An icon of every size the build drew of `name` (the NAME-SxS renderings);
-// a null icon where it drew none.
+// The sizes the build draws the window icons at (assets/CMakeLists.txt).
+inline constexpr int IconSides[] = {16, 24, 32, 48, 64};
+
+// An icon of every one of those sizes that the build drew of `name`; a null
+// icon where it drew none.
 QIcon icon(const QString &name);
 
 } // namespace ReadyDrawn

@@ -18,7 +18,7 @@
 // Each is measured on the X platform when a display is set, and offscreen.
 // Appending a record runs in this process against a bare QFile append.
 
-#include "Fonts.h"
+#include "Child.h"
 #include "FrmMain.h"
 #include "ResultsLog.h"
 #include "Startup.h"
@@ -53,116 +53,28 @@ extern char **environ;
 
 namespace {
 
-// The program's window: 10350 x 8325 twips; the viewer's text box: 7815 x 4575.
-constexpr int WindowWidth = 690;
-constexpr int WindowHeight = 555;
-constexpr int TextBoxWidth = 521;
-constexpr int TextBoxHeight = 305;
+using namespace Bench;
+
 constexpr int Pages = TestRun::ResultPage; // the 15 question pages
-
-const QString WindowTitle = QStringLiteral("Тест по Информатике");
-
-// Steady clock in nanoseconds: CLOCK_MONOTONIC, shared by parent and children.
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-}
-
-double ms(qint64 from, qint64 to) { return double(to - from) / 1e6; }
-double clockMs(qint64 t) { return double(t) / 1e6; }
-
-// The offscreen platform says so whenever a window gets a fixed size; it
-// means nothing here and would only bury the table.
-void quietMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("does not support propagateSizeHints")))
-        return;
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
-// Calls `done` once, from the event loop, after the first paint event of a
-// widget that `matches`: the rest of that repaint (the children and the flush
-// to the window) has finished by then.
-class FirstPaint final : public QObject {
-public:
-    FirstPaint(std::function<bool(QObject *)> matches, std::function<void()> done)
-        : m_matches(std::move(matches)), m_done(std::move(done))
-    {
-        qApp->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!m_seen && event->type() == QEvent::Paint && m_matches(watched)) {
-            m_seen = true;
-            qApp->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] { m_done(); });
-        }
-        return false;
-    }
-
-private:
-    std::function<bool(QObject *)> m_matches;
-    std::function<void()> m_done;
-    bool m_seen = false;
-};
-
-// Shows `widget` and returns once its first paint has finished.
-void showAndWaitPainted(QWidget *widget)
-{
-    QEventLoop loop;
-    FirstPaint watch([widget](QObject *o) { return o == widget; }, [&] { loop.quit(); });
-    widget->show();
-    loop.exec();
-}
-
-void report(const std::vector<double> &values)
-{
-    for (double v : values)
-        std::printf("%.6f ", v);
-    std::printf("\n");
-    std::fflush(stdout);
-}
 
 // --- children -----------------------------------------------------------------
 
-// Start-up: "program", "text" or "empty". Reports the steady clock in ms at:
-// main() entered, QApplication ready, window built, first paint done, and
-// (the program) its pages built after that paint.
-int startupChild(int argc, char **argv, const std::string &mode, qint64 entered)
+// The program's start-up. Reports the steady clock in ms at: main() entered,
+// QApplication ready, window built, first paint done, and its other pages
+// built after that paint.
+int startupChild(int argc, char **argv, qint64 entered)
 {
-    const bool program = mode == "program";
-    if (program)
-        Startup::beforeApplication();
+    Startup::beforeApplication();
     QApplication app(argc, argv);
-    if (program)
-        Startup::setUp(app);
+    Startup::setUp(app);
     const qint64 appReady = nowNs();
-
-    QWidget *window = nullptr;
-    FrmMain *frmMain = nullptr;
-    if (program) {
-        window = frmMain = new FrmMain;
-    } else {
-        window = new QWidget;
-        window->resize(WindowWidth, WindowHeight);
-        if (mode == "text") {
-            window->setWindowTitle(WindowTitle);
-            auto *label = new QLabel(QStringLiteral("Предмет: Информатика"), window);
-            label->setFont(Fonts::sans(12, true));
-            label->move(384, 64);
-        }
-    }
+    auto *window = new FrmMain;
     const qint64 built = nowNs();
-
     FirstPaint watch([window](QObject *o) { return o == window; }, [&] {
         const qint64 painted = nowNs();
         // The program builds its other pages straight after; the process is
         // not done until it has.
-        if (frmMain)
-            frmMain->ensurePagesBuilt();
+        window->ensurePagesBuilt();
         const qint64 ready = nowNs();
         report({clockMs(entered), clockMs(appReady), clockMs(built), clockMs(painted), clockMs(ready)});
         app.quit();
@@ -173,59 +85,30 @@ int startupChild(int argc, char **argv, const std::string &mode, qint64 entered)
     return rc;
 }
 
-// The viewer, first open in a fresh process: "program" clicks "Результаты"
-// on a painted main window; "floor" shows a bare QPlainTextEdit of the same
-// size and font with the file's text, decoded before the clock starts.
-// Reports ms to the text painted and ms to the window gone again.
-int viewerChild(int argc, char **argv, const std::string &mode)
+// The viewer, first open in a fresh process: "Результаты" clicked on a
+// painted main window. Reports ms to the text painted and ms to the viewer
+// gone again.
+int viewerChild(int argc, char **argv)
 {
-    const bool program = mode == "program";
-    if (program)
-        Startup::beforeApplication();
+    Startup::beforeApplication();
     QApplication app(argc, argv);
-    if (program)
-        Startup::setUp(app);
+    Startup::setUp(app);
+    FrmMain window;
+    showAndWaitPainted(&window);
+    window.ensurePagesBuilt();
 
-    qint64 start = 0, shown = 0, closeStart = 0, closed = 0;
-    if (program) {
-        FrmMain window;
-        showAndWaitPainted(&window);
-        window.ensurePagesBuilt();
-        FirstPaint watch([](QObject *o) {
-            auto *w = qobject_cast<QWidget *>(o);
-            return w && w->parentWidget() && w->parentWidget()->objectName() == QLatin1String("TxtBox");
-        }, [&] {
-            shown = nowNs();
-            closeStart = nowNs();
-            if (QWidget *viewer = QApplication::activeModalWidget())
-                viewer->close();
-        });
-        start = nowNs();
-        window.CmdResult_Click(); // returns once the viewer is closed and destroyed
-        closed = nowNs();
-    } else {
-        QFile file(ResultsLog::fileName());
-        if (!file.open(QIODevice::ReadOnly))
-            return 1;
-        const QString text = QString::fromUtf8(file.readAll());
-        file.close();
-        QEventLoop loop;
-        QPlainTextEdit *edit = nullptr;
-        FirstPaint watch([&edit](QObject *o) { return edit && o == edit->viewport(); }, [&] {
-            shown = nowNs();
-            loop.quit();
-        });
-        start = nowNs();
-        edit = new QPlainTextEdit;
-        edit->resize(TextBoxWidth, TextBoxHeight);
-        edit->setFont(Fonts::sans(9.75));
-        edit->setPlainText(text);
-        edit->show();
-        loop.exec();
-        closeStart = nowNs();
-        delete edit;
-        closed = nowNs();
-    }
+    qint64 shown = 0, closeStart = 0;
+    FirstPaint watch([](QObject *o) {
+        auto *w = qobject_cast<QWidget *>(o);
+        return w && w->parentWidget() && w->parentWidget()->objectName() == QLatin1String("TxtBox");
+    }, [&] {
+        shown = closeStart = nowNs();
+        if (QWidget *viewer = QApplication::activeModalWidget())
+            viewer->close();
+    });
+    const qint64 start = nowNs();
+    window.CmdResult_Click(); // returns once the viewer is closed and destroyed
+    const qint64 closed = nowNs();
     if (!shown)
         return 1;
     report({ms(start, shown), ms(closeStart, closed)});
@@ -320,8 +203,22 @@ std::vector<std::string> childEnvironment(const char *platform)
     return env;
 }
 
-bool spawnChild(const std::vector<std::string> &args, const char *platform, ChildRun *run)
+// The bench itself, for the program's children, and the floors' own small
+// program, which links nothing but Qt Widgets.
+QByteArray childProgram(bool floor)
 {
+    const QString dir = QCoreApplication::applicationDirPath();
+    return QFile::encodeName(floor ? dir + QLatin1String("/infotest-bench-floor")
+                                   : QCoreApplication::applicationFilePath());
+}
+
+// Runs `args` (first word "floor" for the floors' program) as a child on
+// `platform`, reads its report and reaps it.
+bool spawnChild(std::vector<std::string> args, const char *platform, ChildRun *run)
+{
+    const bool floor = !args.empty() && args.front() == "floor";
+    if (floor)
+        args.erase(args.begin());
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return false;
@@ -331,7 +228,7 @@ bool spawnChild(const std::vector<std::string> &args, const char *platform, Chil
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
 
-    static const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const QByteArray self = childProgram(floor);
     std::vector<std::string> argStore = {self.toStdString(), "--child"};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char *> argv;
@@ -433,13 +330,14 @@ bool alternate(int rounds, const std::vector<std::vector<std::string>> &kinds, c
 // Start-up, by kind: 0 the program, 1 the text floor, 2 the empty window.
 struct StartupFigures {
     Series paint[3], exit[3], peak[3];
-    Series load, app, build, show, pages, close; // the program's phases
+    Series load[3], app[3], build[3], show[3], close[3]; // phases
+    Series pages;                                        // the program's, after its first paint
 };
 
 bool measureStartup(int rounds, const char *platform, StartupFigures *f)
 {
     const std::vector<std::vector<std::string>> kinds = {
-        {"startup", "program"}, {"startup", "text"}, {"startup", "empty"}};
+        {"startup"}, {"floor", "startup", "text"}, {"floor", "startup", "empty"}};
     return alternate(rounds, kinds, platform, [f](size_t k, const ChildRun &run) {
         const std::vector<double> &t = run.values; // main, app, built, painted, ready
         if (t.size() != 5)
@@ -448,14 +346,13 @@ bool measureStartup(int rounds, const char *platform, StartupFigures *f)
         f->paint[k].values.push_back(t[3] - spawned);
         f->exit[k].values.push_back(exited - spawned);
         f->peak[k].values.push_back(run.peakMiB);
-        if (k == 0) {
-            f->load.values.push_back(t[0] - spawned);
-            f->app.values.push_back(t[1] - t[0]);
-            f->build.values.push_back(t[2] - t[1]);
-            f->show.values.push_back(t[3] - t[2]);
+        f->load[k].values.push_back(t[0] - spawned);
+        f->app[k].values.push_back(t[1] - t[0]);
+        f->build[k].values.push_back(t[2] - t[1]);
+        f->show[k].values.push_back(t[3] - t[2]);
+        f->close[k].values.push_back(exited - t[4]);
+        if (k == 0)
             f->pages.values.push_back(t[4] - t[3]);
-            f->close.values.push_back(exited - t[4]);
-        }
     });
 }
 
@@ -468,7 +365,7 @@ struct ViewerFigures {
 
 bool measureViewer(int rounds, const char *platform, ViewerFigures *f)
 {
-    const std::vector<std::vector<std::string>> kinds = {{"viewer", "program"}, {"viewer", "floor"}};
+    const std::vector<std::vector<std::string>> kinds = {{"viewer"}, {"floor", "viewer"}};
     f->rounds = rounds;
     return alternate(rounds, kinds, platform, [f](size_t k, const ChildRun &run) {
         if (run.values.size() != 2)
@@ -685,11 +582,16 @@ void printTable(const std::vector<Platform> &platforms, const Series append[2], 
 void printDetails(const Platform &p)
 {
     const StartupFigures &s = p.startup;
-    std::printf("\n%s: the program's start-up, medians: spawn to main() %.1f ms, QApplication %.1f ms, "
-                "window built %.1f ms, shown to first paint %.1f ms; after it, the other pages "
-                "built %.1f ms, then exit %.1f ms\n",
-                p.title, s.load.median(), s.app.median(), s.build.median(), s.show.median(),
-                s.pages.median(), s.close.median());
+    const char *kinds[] = {"program", "text floor", "empty window"};
+    std::printf("\n%s: start-up phases, medians (ms): spawn to main(), QApplication set up, window "
+                "built, shown to first paint, [program: other pages built,] exit\n", p.title);
+    for (int k = 0; k < 3; ++k) {
+        std::printf("  %-12s %6.2f %6.2f %6.2f %6.2f", kinds[k], s.load[k].median(), s.app[k].median(),
+                    s.build[k].median(), s.show[k].median());
+        if (k == 0)
+            std::printf(" %6.2f", s.pages.median());
+        std::printf(" %6.2f\n", s.close[k].median());
+    }
     std::printf("%s: first visit by question (median ms):", p.title);
     for (int page = 0; page < Pages; ++page)
         std::printf(" %d: %.2f", page + 1, p.pages.first[page].median());
@@ -739,7 +641,7 @@ bool xAvailable()
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return false;
     ChildRun run;
-    return spawnChild({"startup", "empty"}, "xcb", &run);
+    return spawnChild({"floor", "startup", "empty"}, "xcb", &run);
 }
 
 } // namespace
@@ -750,12 +652,11 @@ int main(int argc, char **argv)
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
         qInstallMessageHandler(quietMessages);
         const std::string what = argv[2];
-        const std::string mode = argc >= 4 ? argv[3] : "";
         int childArgc = 1;
-        if (what == "startup" && (mode == "program" || mode == "text" || mode == "empty"))
-            return startupChild(childArgc, argv, mode, entered);
-        if (what == "viewer" && (mode == "program" || mode == "floor"))
-            return viewerChild(childArgc, argv, mode);
+        if (what == "startup")
+            return startupChild(childArgc, argv, entered);
+        if (what == "viewer")
+            return viewerChild(childArgc, argv);
         if (what == "pages")
             return pagesChild(childArgc, argv, 5);
         return 2;

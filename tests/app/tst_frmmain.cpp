@@ -1,7 +1,7 @@
 #include "FakeClock.h"
 #include "FrmMain.h"
-#include "ReadyDrawn.h"
 #include "ModalSeam.h"
+#include "ReadyDrawn.h"
 #include "ResultsLog.h"
 #include "Translations.h"
 

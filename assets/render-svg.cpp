@@ -43,23 +43,20 @@ int main(int argc, char *argv[])
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         renderer.render(&painter, QRectF(0, 0, width, height));
     }
-    // Through straight alpha and back, as a PNG rendering is once loaded: the
-    // raw pixels are the very ones the PNG of the same drawing shows.
-    const QImage straight = image.convertToFormat(QImage::Format_ARGB32);
     const QString out = args.at(2);
     if (out.endsWith(QLatin1String(".argb32p"))) {
-        const QImage raw = straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // The pixels as they are in memory, row after row without padding.
         QFile file(out);
-        const auto bytes = qsizetype(raw.sizeInBytes());
-        if (raw.bytesPerLine() != width * 4 || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || file.write(reinterpret_cast<const char *>(raw.constBits()), bytes) != bytes) {
+        const auto bytes = qsizetype(image.sizeInBytes());
+        if (image.bytesPerLine() != width * 4 || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(reinterpret_cast<const char *>(image.constBits()), bytes) != bytes) {
             err << "cannot write " << out << ": " << file.errorString() << '\n';
             return 1;
         }
         return 0;
     }
     QImageWriter writer(out, "png");
-    if (!writer.write(straight)) {
+    if (!writer.write(image.convertToFormat(QImage::Format_ARGB32))) {
         err << "cannot write " << out << ": " << writer.errorString() << '\n';
         return 1;
     }

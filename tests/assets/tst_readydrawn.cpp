@@ -41,21 +41,10 @@ private Q_SLOTS:
         QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
         QCOMPARE(static_cast<const void *>(ready.constBits()), static_cast<const void *>(resource.data()));
 
-        // The drawing itself at that size: the same picture, up to the
-        // rounding of a trip through straight alpha at soft edges.
+        // The drawing itself at that size, pixel for pixel.
         QImageReader reader(QStringLiteral(":/assets/%1.svg").arg(name), "svg");
         reader.setScaledSize(size);
-        const QImage drawn = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QCOMPARE(drawn.size(), size);
-        int worst = 0;
-        for (int y = 0; y < size.height(); ++y) {
-            for (int x = 0; x < size.width(); ++x) {
-                const QRgb a = ready.pixel(x, y), b = drawn.pixel(x, y);
-                worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
-                                  qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))});
-            }
-        }
-        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+        QCOMPARE(ready, reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 
     void onlyWhatWasDrawn()

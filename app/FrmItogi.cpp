@@ -47,14 +47,16 @@ FrmItogi::FrmItogi(const QString &text, QWidget *parent)
     TxtBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TxtBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     TxtBox->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // The box lays every line out again whenever its width changes, and the
-    // resize that a first show delivers counts as one. Deliver it now, while
-    // the box is empty, so that showing years of results lays out only the
-    // lines in sight.
+    // The box lays every line out again whenever its width or its
+    // viewport's changes, and the resizes that a first show delivers count.
+    // Deliver them now, while the box is empty, so that showing years of
+    // results lays out only the lines in sight.
     TxtBox->ensurePolished();
-    QResizeEvent settle(TxtBox->size(), QSize());
-    QCoreApplication::sendEvent(TxtBox, &settle);
-    TxtBox->setAttribute(Qt::WA_PendingResizeEvent, false);
+    for (QWidget *w : {static_cast<QWidget *>(TxtBox), TxtBox->viewport()}) {
+        QResizeEvent settle(w->size(), QSize());
+        QCoreApplication::sendEvent(w, &settle);
+        w->setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
     // CR LF and LF both end one line here.
     TxtBox->setPlainText(text);
 

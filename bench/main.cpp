@@ -601,20 +601,27 @@ void printDetails(const Platform &p)
     std::printf("\n");
 }
 
+// The targets: start-up on the X platform (offscreen leaves out the X set-up
+// and is shown for reference), the viewer's first open on every platform.
 void printTargets(const std::vector<Platform> &platforms)
 {
+    auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
     std::printf("\ntargets:\n");
     for (const Platform &p : platforms) {
         const double paint = pairedRatio(p.startup.paint[0], p.startup.paint[1]);
         const double peak = pairedRatio(p.startup.peak[0], p.startup.peak[1]);
-        std::printf("  %s: first paint %.2fx the text floor (target <= 1.15x on X: %s), peak memory "
-                    "%.2fx (target <= 1.1x: %s)\n",
-                    p.title, paint, paint <= 1.15 ? "met" : "NOT MET", peak, peak <= 1.1 ? "met" : "NOT MET");
-        if (!p.viewers.empty()) {
-            const ViewerFigures &v = p.viewers.front();
+        if (std::strcmp(p.name, "xcb") == 0)
+            std::printf("  %s: first paint %.2fx the text floor (<= 1.15x: %s), peak memory %.2fx (<= 1.1x: %s)\n",
+                        p.title, paint, verdict(paint <= 1.15), peak, verdict(peak <= 1.1));
+        else
+            std::printf("  %s: first paint %.2fx the text floor, peak memory %.2fx (no target: no X set-up)\n",
+                        p.title, paint, peak);
+        for (const ViewerFigures &v : p.viewers) {
+            if (v.records != 100'000)
+                continue;
             const double open = pairedRatio(v.open[0], v.open[1]);
-            std::printf("  %s: viewer first open of %d records %.2fx its floor (target <= 1.2x: %s)\n",
-                        p.title, v.records, open, open <= 1.2 ? "met" : "NOT MET");
+            std::printf("  %s: viewer's first open of 100,000 records %.2fx its floor (<= 1.2x: %s)\n",
+                        p.title, open, verdict(open <= 1.2));
         }
     }
 }

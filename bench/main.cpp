@@ -85,10 +85,9 @@ int startupChild(int argc, char **argv, qint64 entered)
     return rc;
 }
 
-// The viewer, first open in a fresh process: "Результаты" clicked on a
-// painted main window. Reports ms to the text painted and ms to the viewer
-// gone again.
-int viewerChild(int argc, char **argv)
+// Starts the program as it starts for a pupil, waits until its title page
+// is painted and its pages are built, and hands the window to `body`.
+int withProgram(int argc, char **argv, const std::function<int(FrmMain &)> &body)
 {
     Startup::beforeApplication();
     QApplication app(argc, argv);
@@ -96,7 +95,14 @@ int viewerChild(int argc, char **argv)
     FrmMain window;
     showAndWaitPainted(&window);
     window.ensurePagesBuilt();
+    return body(window);
+}
 
+// The viewer, first open in a fresh process: "Результаты" clicked on a
+// painted main window. Reports ms to the text painted and ms to the viewer
+// gone again.
+int viewerChild(FrmMain &window)
+{
     qint64 shown = 0, closeStart = 0;
     FirstPaint watch([](QObject *o) {
         auto *w = qobject_cast<QWidget *>(o);
@@ -119,15 +125,8 @@ int viewerChild(int argc, char **argv)
 // (question 1: from the registration dialog's OK to the page painted; the
 // others: "Следующий"), then warm visits, Next and Back over all pages.
 // Reports the 15 first visits, then the median warm visit of each page.
-int pagesChild(int argc, char **argv, int warmRounds)
+int pagesChild(FrmMain &window, int warmRounds)
 {
-    Startup::beforeApplication();
-    QApplication app(argc, argv);
-    Startup::setUp(app);
-    FrmMain window;
-    showAndWaitPainted(&window);
-    window.ensurePagesBuilt();
-
     // Delivers the repaint that a page switch asked for, now rather than on
     // the next turn of the event loop, so that drawing the new page is timed.
     auto paintNow = [&] { QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest); };
@@ -663,9 +662,9 @@ int main(int argc, char **argv)
         if (what == "startup")
             return startupChild(childArgc, argv, entered);
         if (what == "viewer")
-            return viewerChild(childArgc, argv);
+            return withProgram(childArgc, argv, viewerChild);
         if (what == "pages")
-            return pagesChild(childArgc, argv, 5);
+            return withProgram(childArgc, argv, [](FrmMain &window) { return pagesChild(window, 5); });
         return 2;
     }
 

@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -212,8 +213,9 @@ QByteArray childProgram(bool floor)
 }
 
 // Runs `args` (first word "floor" for the floors' program) as a child on
-// `platform`, reads its report and reaps it.
-bool spawnChild(std::vector<std::string> args, const char *platform, ChildRun *run)
+// `platform`, reads its report and reaps it; a `quiet` child's complaints
+// are not shown.
+bool spawnChild(std::vector<std::string> args, const char *platform, ChildRun *run, bool quiet = false)
 {
     const bool floor = !args.empty() && args.front() == "floor";
     if (floor)
@@ -226,6 +228,8 @@ bool spawnChild(std::vector<std::string> args, const char *platform, ChildRun *r
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
     const QByteArray self = childProgram(floor);
     std::vector<std::string> argStore = {self.toStdString(), "--child"};
@@ -647,7 +651,7 @@ bool xAvailable()
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return false;
     ChildRun run;
-    return spawnChild({"floor", "startup", "empty"}, "xcb", &run);
+    return spawnChild({"floor", "startup", "empty"}, "xcb", &run, true);
 }
 
 } // namespace

@@ -7,10 +7,6 @@
 
 namespace Startup {
 
-void beforeApplication()
-{
-}
-
 void setUp(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("infotest"));

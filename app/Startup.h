@@ -5,9 +5,6 @@ class QApplication;
 // The program's start, shared by main() and the benchmark that times it.
 namespace Startup {
 
-// Before the QApplication exists.
-void beforeApplication();
-
 // The application set up as the program runs it: name, fonts, translations.
 void setUp(QApplication &app);
 

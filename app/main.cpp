@@ -5,7 +5,6 @@
 
 int main(int argc, char *argv[])
 {
-    Startup::beforeApplication();
     QApplication app(argc, argv);
     Startup::setUp(app);
 

@@ -65,7 +65,6 @@ constexpr int Pages = TestRun::ResultPage; // the 15 question pages
 // built after that paint.
 int startupChild(int argc, char **argv, qint64 entered)
 {
-    Startup::beforeApplication();
     QApplication app(argc, argv);
     Startup::setUp(app);
     const qint64 appReady = nowNs();
@@ -90,7 +89,6 @@ int startupChild(int argc, char **argv, qint64 entered)
 // is painted and its pages are built, and hands the window to `body`.
 int withProgram(int argc, char **argv, const std::function<int(FrmMain &)> &body)
 {
-    Startup::beforeApplication();
     QApplication app(argc, argv);
     Startup::setUp(app);
     FrmMain window;

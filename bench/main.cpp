@@ -733,7 +733,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "infotest-bench: cannot write res.dt\n");
             return 1;
         }
-        const int viewerRounds = records > 200'000 ? std::max(3, rounds / 5) : rounds;
+        const int viewerRounds = records > 200'000 ? std::max(5, rounds / 3) : rounds;
         for (Platform &p : platforms) {
             ViewerFigures f;
             f.records = records;

@@ -4,6 +4,8 @@
 //
 //   infotest-bench [--rounds N] [--records N[,N...]]
 //
+// N rounds (default 15) of each figure; start-up gets 3N, the viewer on files
+// over 200,000 records max(5, N/3).
 // Everything that a pupil or a teacher waits for is measured in fresh
 // processes: the bench runs itself again as a child (--child ...), which
 // starts as the program starts (Startup, FrmMain) or as a floor does and
@@ -722,8 +724,10 @@ int main(int argc, char **argv)
                 }());
     std::fflush(stdout);
 
+    // Start-up is the noisiest figure and the cheapest to repeat: three times
+    // the rounds.
     for (Platform &p : platforms) {
-        if (!measureStartup(rounds, p.name, &p.startup) || !measurePages(rounds, p.name, &p.pages))
+        if (!measureStartup(3 * rounds, p.name, &p.startup) || !measurePages(rounds, p.name, &p.pages))
             return 1;
     }
     // The viewer: one file of each size, both platforms; the largest files

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # build.sh run   - install what is missing, build and start the program
 # build.sh test  - the same set-up, then the whole test suite (CTest)
-# build.sh bench - the same set-up, then the benchmark
+# build.sh bench - the same set-up, then the benchmark (on a private X server
+#                  of its own when no display is set, and offscreen)
 # build.sh build - the set-up and the build of the program only
 #
 # One build folder serves all four: run and build leave the tests out
@@ -17,6 +18,7 @@ packages=(
   fonts-liberation
   desktop-file-utils appstream dpkg-dev file binutils lintian
   python3 poppler-utils libglib2.0-bin
+  xvfb
 )
 
 install_missing() {
@@ -56,12 +58,35 @@ configure_and_build() {
   cmake --build "$build_dir"
 }
 
+# The benchmark measures on the X platform too: without a display it starts
+# a private Xvfb for the run and stops it afterwards.
+bench() {
+  local xvfb_pid=""
+  if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+    local n
+    for n in $(seq 90 140); do
+      [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] || break
+    done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+      [ -e "/tmp/.X11-unix/X${n}" ] && break
+      sleep 0.05
+    done
+    export DISPLAY=":$n"
+  fi
+  local rc=0
+  "$build_dir/bench/infotest-bench" "$@" || rc=$?
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid"
+  return $rc
+}
+
 cmd=${1:-run}
 case "$cmd" in
   run)   install_missing; configure_and_build OFF; exec "$build_dir/app/infotest" ;;
   test)  install_missing; configure_and_build ON
          ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
-  bench) install_missing; configure_and_build ON; shift; exec "$build_dir/bench/infotest-bench" "$@" ;;
+  bench) install_missing; configure_and_build ON; shift; bench "$@" ;;
   build) install_missing; configure_and_build OFF ;;
   *) echo "usage: $0 run|test|bench|build" >&2; exit 2 ;;
 esac

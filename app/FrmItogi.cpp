@@ -3,14 +3,16 @@
 #include "CommandButton.h"
 #include "Design.h"
 #include "Fonts.h"
+#include "ReadyDrawn.h"
 #include "ScreenPlacement.h"
 #include "Texts.h"
 #include "Twips.h"
 
+#include <QCoreApplication>
 #include <QHash>
-#include <QIcon>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QShowEvent>
 #include <QTextDocument>
@@ -77,7 +79,7 @@ FrmItogi::FrmItogi(const QString &text, QWidget *parent)
 {
     setObjectName(QStringLiteral("FrmItogi"));
     setWindowTitle(Texts::ViewerCaption);
-    setWindowIcon(QIcon(QStringLiteral(":/assets/itogi.svg")));
+    setWindowIcon(ReadyDrawn::icon(QStringLiteral("itogi")));
     // The client area, at its place on the screen: over the main window, a
     // little right of and below its centre.
     setGeometry(Design::Viewer.toPixels());
@@ -105,6 +107,16 @@ FrmItogi::FrmItogi(const QString &text, QWidget *parent)
                      - 2 * int(m_txtBox->document()->documentMargin()) - m_txtBox->cursorWidth();
     columns.setTabArray(columnStops(text, m_txtBox->fontMetrics(), room));
     m_txtBox->document()->setDefaultTextOption(columns);
+    // The box lays every line out again whenever its width or its
+    // viewport's changes, and the resizes that a first show delivers count.
+    // Deliver them now, while the box is empty, so that showing years of
+    // results lays out only the lines in sight.
+    m_txtBox->ensurePolished();
+    for (QWidget *w : {static_cast<QWidget *>(m_txtBox), m_txtBox->viewport()}) {
+        QResizeEvent settle(w->size(), QSize());
+        QCoreApplication::sendEvent(w, &settle);
+        w->setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
     // CR LF and LF both end one line here.
     m_txtBox->setPlainText(text);
 

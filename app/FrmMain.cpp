@@ -9,6 +9,7 @@
 #include "OptionButton.h"
 #include "QuestionBank.h"
 #include "QuestionPage.h"
+#include "ReadyDrawn.h"
 #include "ScreenPlacement.h"
 #include "SvgPicture.h"
 #include "Texts.h"
@@ -16,7 +17,6 @@
 
 #include <QAccessibleWidget>
 #include <QGroupBox>
-#include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -115,24 +115,18 @@ FrmMain::FrmMain(const Clock *clock, QWidget *parent)
     Q_UNUSED(installed);
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(Texts::MainCaption);
-    setWindowIcon(QIcon(QStringLiteral(":/assets/infotest.svg")));
+    setWindowIcon(ReadyDrawn::icon(QStringLiteral("infotest")));
     setFont(Fonts::dialog());
     setGeometry(Design::MainWindow.toPixels());
     setFixedSize(size());
 
     buildTitlePage();
-    for (int page = 0; page < QuestionBank::Count; ++page) {
-        m_fraVopros[page] = new QuestionPage(page, this);
-        m_fraVopros[page]->hide();
-    }
-    buildResultPage();
     buildNavigation();
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     connect(m_timer1, &QTimer::timeout, this, &FrmMain::Timer1_Timer);
 
-    setTabOrders();
     m_cmdBegin->setFocus();
 }
 
@@ -147,6 +141,34 @@ void FrmMain::showEvent(QShowEvent *event)
     // starts with the keyboard sees where it is. (Showing the window resets
     // the flag, so it is set here.)
     setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void FrmMain::ensurePagesBuilt()
+{
+    if (m_pagesBuilt)
+        return;
+    m_pagesBuilt = true;
+    for (int page = 0; page < QuestionBank::Count; ++page) {
+        m_fraVopros[page] = new QuestionPage(page, this);
+        m_fraVopros[page]->hide();
+    }
+    buildResultPage();
+    // Below the navigation bar and the time label in the stacking order, as
+    // when they were built before them.
+    for (QWidget *page : std::as_const(m_fraVopros))
+        page->stackUnder(m_cmdBack);
+    m_fraVopros15->stackUnder(m_cmdBack);
+    setTabOrders();
+}
+
+void FrmMain::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // Queued behind this repaint and its flush to the screen.
+    if (!m_pagesBuilt && !m_pagesScheduled) {
+        m_pagesScheduled = true;
+        QTimer::singleShot(0, this, &FrmMain::ensurePagesBuilt);
+    }
 }
 
 void FrmMain::buildTitlePage()
@@ -269,7 +291,11 @@ void FrmMain::setTabOrders()
 
 // Events: each goes to its owner.
 
-void FrmMain::CmdBegin_Click() { m_run.begin(); }
+void FrmMain::CmdBegin_Click()
+{
+    ensurePagesBuilt();
+    m_run.begin();
+}
 void FrmMain::CmdNext_Click() { m_run.next(); }
 void FrmMain::CmdBack_Click() { m_run.back(); }
 void FrmMain::CmdEndTest_Click() { m_run.endTest(); }
@@ -297,6 +323,7 @@ void FrmMain::setTitleVisible(bool visible) { m_fraTitul->setVisible(visible); }
 
 void FrmMain::setPageVisible(int page, bool visible)
 {
+    ensurePagesBuilt();
     if (page == TestRun::ResultPage)
         m_fraVopros15->setVisible(visible);
     else
@@ -321,6 +348,7 @@ void FrmMain::setTimeCaption(const QString &caption) { m_lblTime->setText(captio
 
 void FrmMain::setResultTexts(const ResultTexts &texts)
 {
+    ensurePagesBuilt();
     m_lblName->setText(texts.name);
     m_lblBall1->setText(texts.points1);
     m_lblBall2->setText(texts.points2);
@@ -338,6 +366,7 @@ void FrmMain::setTimerInterval(int milliseconds)
     m_timer1->start(milliseconds);
 }
 
+// Asked only while a test runs, and beginning one has built the pages.
 int FrmMain::selectedOption(int page) const { return m_fraVopros.at(page)->selectedOption(); }
 
 QString FrmMain::askText(const QString &prompt, const QString &title)

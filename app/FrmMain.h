@@ -30,6 +30,11 @@ public:
 
     const TestRun &run() const { return m_run; }
 
+    // The 16 pages of a test are built right after the window's first paint,
+    // so the title page shows sooner; this builds them now if they are not
+    // yet. Everything that reaches a page calls it first.
+    void ensurePagesBuilt();
+
 public Q_SLOTS:
     void CmdBegin_Click();
     void CmdResult_Click();
@@ -43,6 +48,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // TestWindow
@@ -90,4 +96,6 @@ private:
     QLabel *m_lblTime = nullptr;
     QTimer *m_timer1 = nullptr;
     QPointer<QMessageBox> m_question; // the open End test question, if any
+    bool m_pagesBuilt = false;
+    bool m_pagesScheduled = false;
 };

@@ -1,7 +1,10 @@
 #include "SvgPicture.h"
 
+#include "ReadyDrawn.h"
+
 #include <QAccessibleWidget>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -28,18 +31,9 @@ SvgPicture::SvgPicture(const QString &resource, QWidget *parent)
 
 SvgPicture::~SvgPicture() = default;
 
-QSvgRenderer &SvgPicture::renderer() const
-{
-    if (!m_renderer) {
-        m_renderer = std::make_unique<QSvgRenderer>(m_resource);
-        m_renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
-    }
-    return *m_renderer;
-}
-
 QSize SvgPicture::naturalSize() const
 {
-    return renderer().defaultSize();
+    return QImageReader(m_resource, "svg").size();
 }
 
 QSize SvgPicture::sizeHint() const
@@ -47,25 +41,18 @@ QSize SvgPicture::sizeHint() const
     return naturalSize();
 }
 
-QPixmap SvgPicture::draw(QSize deviceSize) const
+QImage SvgPicture::draw(QSize deviceSize) const
 {
-    const QString ready = QStringLiteral(":/assets/raster/%1-%2x%3.png")
-                                  .arg(QFileInfo(m_resource).completeBaseName())
-                                  .arg(deviceSize.width())
-                                  .arg(deviceSize.height());
-    QPixmap pixmap;
-    if (QFileInfo::exists(ready) && pixmap.load(ready) && pixmap.size() == deviceSize)
-        return pixmap;
+    const QImage ready = ReadyDrawn::image(QFileInfo(m_resource).completeBaseName(), deviceSize);
+    if (!ready.isNull())
+        return ready;
 
-    // The drawings name their own fonts and colours, so the pixmap depends
-    // only on the size.
-    pixmap = QPixmap(deviceSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    renderer().render(&painter, QRectF(pixmap.rect()));
-    return pixmap;
+    // The drawings name their own fonts and colours, so the picture depends
+    // only on the size. The plugin stretches the drawing to the size and
+    // draws it antialiased, as the build's renderings are.
+    QImageReader reader(m_resource, "svg");
+    reader.setScaledSize(deviceSize);
+    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 void SvgPicture::paintEvent(QPaintEvent *)
@@ -77,7 +64,7 @@ void SvgPicture::paintEvent(QPaintEvent *)
         m_drawn.setDevicePixelRatio(ratio);
     }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_drawn);
+    painter.drawImage(0, 0, m_drawn);
 }
 
 void SvgPicture::mouseDoubleClickEvent(QMouseEvent *event)

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QPixmap>
-#include <QSvgRenderer>
+#include <QImage>
 #include <QWidget>
 
-#include <memory>
-
 // A picture control: a vector drawing from the resources stretched to the
-// widget's box. It is drawn once for each size and device pixel ratio and kept
-// as a pixmap, so it is crisp on any screen and a repaint costs a blit. Where
-// the build has drawn it at that size already (":/assets/raster/NAME-WxH.png"),
-// the ready-drawn picture is loaded instead and the SVG is not even parsed.
+// widget's box. Where the build has drawn it at the box's size in device
+// pixels already (ReadyDrawn), those pixels are shown as they lie in the
+// resources and the SVG is not even parsed; at any other size it is drawn
+// once for each size and device pixel ratio and kept, so a repaint costs a
+// blit. Drawing goes through the SVG image plugin, so the program loads the
+// SVG library only on a screen that needs a size the build did not draw.
 class SvgPicture : public QWidget
 {
     Q_OBJECT
@@ -30,10 +29,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    QSvgRenderer &renderer() const; // parsed on first use
-    QPixmap draw(QSize deviceSize) const;
+    QImage draw(QSize deviceSize) const;
 
     QString m_resource;
-    mutable std::unique_ptr<QSvgRenderer> m_renderer;
-    QPixmap m_drawn; // at the widget's size in device pixels
+    QImage m_drawn; // at the widget's size in device pixels
 };

@@ -1,7 +1,6 @@
-#include "Fonts.h"
 #include "FrmMain.h"
 #include "ResultsFolder.h"
-#include "Translations.h"
+#include "Startup.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -9,10 +8,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("infotest"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("ru.school.infotest"));
-    QApplication::setFont(Fonts::dialog());
-    installRussianTranslations(app);
+    Startup::setUp(app);
 
     // --dir DIR: the folder of the results file, as a classroom's menu entry
     // sets it. Without a usable folder the results would go astray: say so.

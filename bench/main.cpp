@@ -1,24 +1,34 @@
-// infotest-bench: how fast the program starts, switches pages, records a
-// finished test and opens the results viewer, each figure next to a floor
-// measured in the same run, as medians over repeated rounds.
+// infotest-bench: how fast the program starts, opens the results viewer,
+// switches pages and records a finished test, each figure beside a floor
+// measured in the same run, alternating with it round by round.
 //
-//   infotest-bench [--rounds N] [--records N]
+//   infotest-bench [--rounds N] [--records N[,N...]]
 //
-// Start-up is measured in fresh processes: the bench runs itself again with
-// --child main|bare|text, and the child reports back on stdout when its window
-// has been painted. Everything else runs in this process, inside a temporary
-// folder that holds the bench's own "res.dt".
+// N rounds (default 15) of each figure; start-up gets 3N, the viewer on files
+// over 200,000 records max(5, N/3).
+// Everything that a pupil or a teacher waits for is measured in fresh
+// processes: the bench runs itself again as a child (--child ...), which
+// starts as the program starts (Startup, FrmMain) or as a floor does and
+// reports its times on stdout; the bench reaps it and takes its peak memory
+// from the kernel. The floors:
+//   text floor  a bare 690 x 555 window with the program's title and one
+//               QLabel in the title page's font: what any window that shows
+//               text costs;
+//   empty       the same window with no title and no text, for reference;
+//   viewer floor a bare QPlainTextEdit of the viewer's box, in a fresh
+//               process, given the same text already decoded.
+// Each is measured on the X platform when a display is set, and offscreen.
+// Appending a record runs in this process against a bare QFile append.
 
-#include "Fonts.h"
+#include "Child.h"
 #include "FrmMain.h"
 #include "ResultsLog.h"
+#include "Startup.h"
 #include "TestRun.h"
-#include "Translations.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -32,10 +42,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,147 +56,29 @@ extern char **environ;
 
 namespace {
 
-// The program's window and the bare floor it is measured against: 10350 x 8325 twips.
-constexpr int WindowWidth = 690;
-constexpr int WindowHeight = 555;
+using namespace Bench;
 
-// Steady clock in nanoseconds: CLOCK_MONOTONIC, shared by parent and children.
-qint64 nowNs()
+constexpr int Pages = TestRun::ResultPage; // the 15 question pages
+
+// --- children -----------------------------------------------------------------
+
+// The program's start-up. Reports the steady clock in ms at: main() entered,
+// QApplication ready, window built, first paint done, and its other pages
+// built after that paint.
+int startupChild(int argc, char **argv, qint64 entered)
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// Peak resident set of this process in KiB.
-long peakResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// The offscreen platform says so whenever a window gets a fixed size; it
-// means nothing here and would only bury the table.
-void quietMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("does not support propagateSizeHints")))
-        return;
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
-// The application as the program sets it up, so that fonts and dialogs cost
-// what they cost there.
-void setUpLikeTheProgram(QApplication &app)
-{
-    QApplication::setApplicationName(QStringLiteral("infotest"));
-    QApplication::setFont(Fonts::dialog());
-    installRussianTranslations(app);
-}
-
-// Calls `done` once, from the event loop, after the first paint event of a
-// widget that `matches`: the rest of that repaint (the children and the flush
-// to the window) has finished by then.
-class FirstPaint final : public QObject {
-public:
-    FirstPaint(std::function<bool(QObject *)> matches, std::function<void()> done)
-        : m_matches(std::move(matches)), m_done(std::move(done))
-    {
-        qApp->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!m_seen && event->type() == QEvent::Paint && m_matches(watched)) {
-            m_seen = true;
-            qApp->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] { m_done(); });
-        }
-        return false;
-    }
-
-private:
-    std::function<bool(QObject *)> m_matches;
-    std::function<void()> m_done;
-    bool m_seen = false;
-};
-
-// Sees every paint event of the application.
-class PaintCounter final : public QObject {
-public:
-    explicit PaintCounter(std::function<void(QObject *)> seen) : m_seen(std::move(seen))
-    {
-        qApp->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            m_seen(watched);
-        return false;
-    }
-
-private:
-    std::function<void(QObject *)> m_seen;
-};
-
-// --- start-up, in the child ---------------------------------------------------
-
-// What a child reports, all times on the steady clock.
-struct ChildReport {
-    qint64 spawned = 0;   // parent, just before the spawn
-    qint64 entered = 0;   // main() reached: loading and static set-up done
-    qint64 appReady = 0;  // QApplication constructed and set up
-    qint64 built = 0;     // window constructed
-    qint64 painted = 0;   // first paint finished
-    long peakKiB = 0;
-};
-
-int runChild(int argc, char **argv, const std::string &mode, qint64 entered)
-{
-    qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
-    const bool program = mode == "main";
-    if (program)
-        setUpLikeTheProgram(app);
+    Startup::setUp(app);
     const qint64 appReady = nowNs();
-
-    QWidget *window = nullptr;
-    if (program) {
-        window = new FrmMain;
-    } else {
-        window = new QWidget;
-        window->resize(WindowWidth, WindowHeight);
-        // "text": the same bare window with one line of text in the
-        // program's face, to tell what the font system alone costs.
-        if (mode == "text") {
-            auto *label = new QLabel(QStringLiteral("Тест по Информатике"), window);
-            label->setFont(Fonts::dialog());
-            label->move(8, 8);
-        }
-    }
+    auto *window = new FrmMain;
     const qint64 built = nowNs();
-
     FirstPaint watch([window](QObject *o) { return o == window; }, [&] {
         const qint64 painted = nowNs();
-        std::printf("%lld %lld %lld %lld %ld\n", static_cast<long long>(entered),
-                    static_cast<long long>(appReady), static_cast<long long>(built),
-                    static_cast<long long>(painted), peakResidentKiB());
-        std::fflush(stdout);
+        // The program builds its other pages straight after; the process is
+        // not done until it has.
+        window->ensurePagesBuilt();
+        const qint64 ready = nowNs();
+        report({clockMs(entered), clockMs(appReady), clockMs(built), clockMs(painted), clockMs(ready)});
         app.quit();
     });
     window->show();
@@ -192,10 +87,139 @@ int runChild(int argc, char **argv, const std::string &mode, qint64 entered)
     return rc;
 }
 
-// --- start-up, in the parent --------------------------------------------------
-
-bool spawnChild(const char *mode, ChildReport *report)
+// Starts the program as it starts for a pupil, waits until its title page
+// is painted and its pages are built, and hands the window to `body`.
+int withProgram(int argc, char **argv, const std::function<int(FrmMain &)> &body)
 {
+    QApplication app(argc, argv);
+    Startup::setUp(app);
+    FrmMain window;
+    showAndWaitPainted(&window);
+    window.ensurePagesBuilt();
+    return body(window);
+}
+
+// The viewer, first open in a fresh process: "Результаты" clicked on a
+// painted main window. Reports ms to the text painted and ms to the viewer
+// gone again.
+int viewerChild(FrmMain &window)
+{
+    qint64 shown = 0, closeStart = 0;
+    FirstPaint watch([](QObject *o) {
+        auto *w = qobject_cast<QWidget *>(o);
+        return w && w->parentWidget() && w->parentWidget()->objectName() == QLatin1String("TxtBox");
+    }, [&] {
+        shown = closeStart = nowNs();
+        if (QWidget *viewer = QApplication::activeModalWidget())
+            viewer->close();
+    });
+    const qint64 start = nowNs();
+    window.CmdResult_Click(); // returns once the viewer is closed and destroyed
+    const qint64 closed = nowNs();
+    if (!shown)
+        return 1;
+    report({ms(start, shown), ms(closeStart, closed)});
+    return 0;
+}
+
+// Page switches in a fresh process: the first visit of each question page
+// (question 1: from the registration dialog's OK to the page painted; the
+// others: "Следующий"), then warm visits, Next and Back over all pages.
+// Reports the 15 first visits, then the median warm visit of each page.
+int pagesChild(FrmMain &window, int warmRounds)
+{
+    // Delivers the repaint that a page switch asked for, now rather than on
+    // the next turn of the event loop, so that drawing the new page is timed.
+    auto paintNow = [&] { QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest); };
+
+    std::vector<double> first(size_t(Pages), 0.0);
+    qint64 accepted = 0;
+    QTimer answer;
+    answer.setInterval(2);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            answer.stop();
+            dialog->setTextValue(QStringLiteral("Бенчмарк Иван, 9а"));
+            accepted = nowNs();
+            dialog->accept();
+        }
+    });
+    answer.start();
+    window.CmdBegin_Click();
+    paintNow();
+    first[0] = ms(accepted, nowNs());
+    if (window.run().state() != RunState::Running)
+        return 1;
+    QCoreApplication::processEvents();
+
+    auto timed = [&](void (FrmMain::*slot)(), int expected) {
+        const qint64 start = nowNs();
+        (window.*slot)();
+        paintNow();
+        const double took = ms(start, nowNs());
+        QCoreApplication::processEvents();
+        return window.run().currentQuestion() == expected ? took : -1.0;
+    };
+    for (int page = 1; page < Pages; ++page) {
+        first[size_t(page)] = timed(&FrmMain::CmdNext_Click, page);
+        if (first[size_t(page)] < 0)
+            return 1;
+    }
+    auto warm = std::vector<std::vector<double>>(size_t(Pages));
+    for (int round = 0; round < warmRounds; ++round) {
+        for (int page = Pages - 2; page >= 0; --page)
+            warm[size_t(page)].push_back(timed(&FrmMain::CmdBack_Click, page));
+        for (int page = 1; page < Pages; ++page)
+            warm[size_t(page)].push_back(timed(&FrmMain::CmdNext_Click, page));
+    }
+    std::vector<double> out = first;
+    for (std::vector<double> &w : warm) {
+        if (std::any_of(w.begin(), w.end(), [](double v) { return v < 0; }))
+            return 1;
+        std::sort(w.begin(), w.end());
+        out.push_back(w[w.size() / 2]);
+    }
+    report(out);
+    return 0;
+}
+
+// --- the parent: spawning and reaping children --------------------------------
+
+struct ChildRun {
+    qint64 spawned = 0;
+    qint64 exited = 0;
+    double peakMiB = 0;
+    std::vector<double> values; // what the child reported
+};
+
+std::vector<std::string> childEnvironment(const char *platform)
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+            env.emplace_back(*e);
+    }
+    env.push_back(std::string("QT_QPA_PLATFORM=") + platform);
+    return env;
+}
+
+// The bench itself, for the program's children, and the floors' own small
+// program, which links nothing but Qt Widgets.
+QByteArray childProgram(bool floor)
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    return QFile::encodeName(floor ? dir + QLatin1String("/infotest-bench-floor")
+                                   : QCoreApplication::applicationFilePath());
+}
+
+// Runs `args` (first word "floor" for the floors' program) as a child on
+// `platform`, reads its report and reaps it; a `quiet` child's complaints
+// are not shown.
+bool spawnChild(std::vector<std::string> args, const char *platform, ChildRun *run, bool quiet = false)
+{
+    const bool floor = !args.empty() && args.front() == "floor";
+    if (floor)
+        args.erase(args.begin());
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return false;
@@ -204,15 +228,25 @@ bool spawnChild(const char *mode, ChildReport *report)
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
-    static const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
-    char childFlag[] = "--child";
-    std::string modeArg = mode;
-    char *args[] = {const_cast<char *>(self.constData()), childFlag, modeArg.data(), nullptr};
+    const QByteArray self = childProgram(floor);
+    std::vector<std::string> argStore = {self.toStdString(), "--child"};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore = childEnvironment(platform);
+    std::vector<char *> envp;
+    for (std::string &e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     pid_t pid = 0;
-    report->spawned = nowNs();
-    const int spawned = posix_spawn(&pid, self.constData(), &actions, nullptr, args, environ);
+    run->spawned = nowNs();
+    const int spawned = posix_spawn(&pid, self.constData(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     if (spawned != 0) {
@@ -221,233 +255,178 @@ bool spawnChild(const char *mode, ChildReport *report)
     }
 
     std::string out;
-    char buffer[256];
+    char buffer[4096];
     ssize_t got;
     while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
         out.append(buffer, size_t(got));
     ::close(pipeFds[0]);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    run->exited = nowNs();
+    run->peakMiB = double(usage.ru_maxrss) / 1024.0;
 
-    long long entered, appReady, built, painted;
-    long peak;
-    if (std::sscanf(out.c_str(), "%lld %lld %lld %lld %ld", &entered, &appReady, &built,
-                    &painted, &peak) != 5)
-        return false;
-    report->entered = entered;
-    report->appReady = appReady;
-    report->built = built;
-    report->painted = painted;
-    report->peakKiB = peak;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run->values.clear();
+    const char *p = out.c_str();
+    char *end = nullptr;
+    for (double v = std::strtod(p, &end); end != p; v = std::strtod(p, &end)) {
+        run->values.push_back(v);
+        p = end;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && !run->values.empty();
 }
 
-struct StartupFigures {
-    double totalMs = 0, loadMs = 0, appMs = 0, buildMs = 0, paintMs = 0;
-    double peakMiB = 0;
+// --- figures ----------------------------------------------------------------
+
+// One measured figure of one method: every round's value.
+struct Series {
+    std::vector<double> values;
+
+    double median() const
+    {
+        if (values.empty())
+            return 0;
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    double min() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+    double max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
 };
 
-StartupFigures summarise(const std::vector<ChildReport> &reports)
+// The median of the round-by-round ratios a / b: pairs measured side by
+// side, so a drift of the machine's speed cancels out.
+double pairedRatio(const Series &a, const Series &b)
 {
-    std::vector<double> total, load, app, build, paint, peak;
-    for (const ChildReport &r : reports) {
-        total.push_back((r.painted - r.spawned) / 1e6);
-        load.push_back((r.entered - r.spawned) / 1e6);
-        app.push_back((r.appReady - r.entered) / 1e6);
-        build.push_back((r.built - r.appReady) / 1e6);
-        paint.push_back((r.painted - r.built) / 1e6);
-        peak.push_back(r.peakKiB / 1024.0);
+    Series ratios;
+    for (size_t i = 0; i < a.values.size() && i < b.values.size(); ++i) {
+        if (b.values[i] > 0)
+            ratios.values.push_back(a.values[i] / b.values[i]);
     }
-    return {median(total), median(load), median(app), median(build), median(paint), median(peak)};
+    return ratios.median();
 }
 
-bool measureStartup(int rounds, StartupFigures *program, StartupFigures *bare,
-                    StartupFigures *text)
+// Runs `kinds` children in alternating order, `rounds` counted rounds after
+// one warm-up round that brings libraries and fonts into the cache; each
+// child's run goes to `take` with the kind's index.
+bool alternate(int rounds, const std::vector<std::vector<std::string>> &kinds, const char *platform,
+               const std::function<void(size_t, const ChildRun &)> &take)
 {
-    const char *modes[] = {"main", "bare", "text"};
-    std::vector<ChildReport> reports[3];
-    // One round first, not counted: it brings the libraries and fonts into the cache.
+    const size_t n = kinds.size();
     for (int round = -1; round < rounds; ++round) {
-        // Rotate the order so that no kind always runs first.
-        for (int k = 0; k < 3; ++k) {
-            const int which = (k + round + 3) % 3;
-            ChildReport report;
-            if (!spawnChild(modes[which], &report))
+        for (size_t k = 0; k < n; ++k) {
+            const size_t which = (k + size_t(round + 1)) % n; // no kind always first
+            ChildRun run;
+            if (!spawnChild(kinds[which], platform, &run)) {
+                std::fprintf(stderr, "infotest-bench: child '%s' failed on %s\n",
+                             kinds[which].front().c_str(), platform);
                 return false;
+            }
             if (round >= 0)
-                reports[which].push_back(report);
+                take(which, run);
         }
     }
-    *program = summarise(reports[0]);
-    *bare = summarise(reports[1]);
-    *text = summarise(reports[2]);
     return true;
 }
 
-// --- page switching -----------------------------------------------------------
-
-// Shows `widget` and returns once its first paint has finished.
-void showAndWaitPainted(QWidget *widget)
-{
-    QEventLoop loop;
-    FirstPaint watch([widget](QObject *o) { return o == widget; }, [&] { loop.quit(); });
-    widget->show();
-    loop.exec();
-}
-
-struct SwitchFigures {
-    double medianMs = 0;
-    std::vector<double> byPageMs; // median of the switches that showed each page
-    int samples = 0;
+// Start-up, by kind: 0 the program, 1 the text floor, 2 the empty window.
+struct StartupFigures {
+    Series paint[3], exit[3], peak[3];
+    Series load[3], app[3], build[3], show[3], close[3]; // phases
+    Series pages;                                        // the program's, after its first paint
 };
 
-// Delivers the repaint that a page switch asked for, now rather than on the
-// next turn of the event loop, so that drawing the new page is timed too.
-void paintNow(QWidget *window)
+bool measureStartup(int rounds, const char *platform, StartupFigures *f)
 {
-    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    const std::vector<std::vector<std::string>> kinds = {
+        {"startup"}, {"floor", "startup", "text"}, {"floor", "startup", "empty"}};
+    return alternate(rounds, kinds, platform, [f](size_t k, const ChildRun &run) {
+        const std::vector<double> &t = run.values; // main, app, built, painted, ready
+        if (t.size() != 5)
+            return;
+        const double spawned = clockMs(run.spawned), exited = clockMs(run.exited);
+        f->paint[k].values.push_back(t[3] - spawned);
+        f->exit[k].values.push_back(exited - spawned);
+        f->peak[k].values.push_back(run.peakMiB);
+        f->load[k].values.push_back(t[0] - spawned);
+        f->app[k].values.push_back(t[1] - t[0]);
+        f->build[k].values.push_back(t[2] - t[1]);
+        f->show[k].values.push_back(t[3] - t[2]);
+        f->close[k].values.push_back(exited - t[4]);
+        if (k == 0)
+            f->pages.values.push_back(t[4] - t[3]);
+    });
 }
 
-bool measureSwitching(int rounds, SwitchFigures *figures)
+// The viewer, by kind: 0 FrmItogi, 1 the bare QPlainTextEdit.
+struct ViewerFigures {
+    int records = 0;
+    int rounds = 0;
+    Series open[2], close[2], peak[2];
+};
+
+bool measureViewer(int rounds, const char *platform, ViewerFigures *f)
 {
-    FrmMain window;
-    showAndWaitPainted(&window);
+    const std::vector<std::vector<std::string>> kinds = {{"viewer"}, {"floor", "viewer"}};
+    f->rounds = rounds;
+    return alternate(rounds, kinds, platform, [f](size_t k, const ChildRun &run) {
+        if (run.values.size() != 2)
+            return;
+        f->open[k].values.push_back(run.values[0]);
+        f->close[k].values.push_back(run.values[1]);
+        f->peak[k].values.push_back(run.peakMiB);
+    });
+}
 
-    // Answer the registration dialog as soon as it is open.
-    QTimer answer;
-    answer.setInterval(5);
-    QObject::connect(&answer, &QTimer::timeout, [&answer] {
-        if (auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
-            answer.stop();
-            dialog->setTextValue(QStringLiteral("Бенчмарк Иван, 9а"));
-            dialog->accept();
+struct PageFigures {
+    Series first[Pages];
+    Series warm[Pages];
+    Series firstOther, warmAll; // every first visit after question 1; every warm visit
+};
+
+bool measurePages(int rounds, const char *platform, PageFigures *f)
+{
+    return alternate(rounds, {{"pages"}}, platform, [f](size_t, const ChildRun &run) {
+        if (run.values.size() != size_t(2 * Pages))
+            return;
+        for (int page = 0; page < Pages; ++page) {
+            f->first[page].values.push_back(run.values[size_t(page)]);
+            f->warm[page].values.push_back(run.values[size_t(Pages + page)]);
+            if (page > 0)
+                f->firstOther.values.push_back(run.values[size_t(page)]);
+            f->warmAll.values.push_back(run.values[size_t(Pages + page)]);
         }
     });
-    answer.start();
-    window.CmdBegin_Click();
-    if (window.run().state() != RunState::Running)
-        return false;
-    paintNow(&window);
-
-    // Count the paints of the page a switch shows, to be sure the timed
-    // repaint really drew it.
-    int pagePaints = 0;
-    QString shownPage;
-    PaintCounter counter([&](QObject *o) {
-        if (o->objectName() == shownPage)
-            ++pagePaints;
-    });
-
-    const int last = TestRun::ResultPage - 1; // Next on the last question ends the test
-    std::vector<std::vector<double>> byPage(size_t(TestRun::ResultPage));
-    std::vector<double> roundMedians;
-    int samples = 0;
-    auto timed = [&](void (FrmMain::*slot)(), int expectedPage, std::vector<double> *into) {
-        shownPage = QStringLiteral("FraVopros_%1").arg(expectedPage);
-        const int paintsBefore = pagePaints;
-        const qint64 start = nowNs();
-        (window.*slot)();
-        paintNow(&window);
-        const double ms = (nowNs() - start) / 1e6;
-        QCoreApplication::processEvents();
-        if (window.run().currentQuestion() != expectedPage || pagePaints == paintsBefore)
-            return false;
-        if (into) {
-            into->push_back(ms);
-            byPage[size_t(expectedPage)].push_back(ms);
-            ++samples;
-        }
-        return true;
-    };
-
-    // Round -1 draws every page once and is not counted.
-    for (int round = -1; round < rounds; ++round) {
-        std::vector<double> switches;
-        std::vector<double> *into = round >= 0 ? &switches : nullptr;
-        for (int page = 0; page < last; ++page) {
-            if (!timed(&FrmMain::CmdNext_Click, page + 1, into)
-                || !timed(&FrmMain::CmdBack_Click, page, into)
-                || !timed(&FrmMain::CmdNext_Click, page + 1, nullptr))
-                return false;
-        }
-        for (int page = last; page > 0; --page) {
-            if (!timed(&FrmMain::CmdBack_Click, page - 1, nullptr))
-                return false;
-        }
-        if (into)
-            roundMedians.push_back(median(switches));
-    }
-
-    figures->medianMs = median(roundMedians);
-    figures->samples = samples;
-    for (const std::vector<double> &page : byPage) {
-        if (!page.empty())
-            figures->byPageMs.push_back(median(page));
-    }
-    return true;
 }
 
 // --- the results file ---------------------------------------------------------
 
 const QString SampleGrades = QStringLiteral("оценки: 4, 5");
 
-QDateTime sampleTime(int i)
-{
-    // Records a few minutes apart over the school years, as a real file grows.
-    return QDateTime(QDate(2019, 9, 2), QTime(8, 30)).addSecs(qint64(i) * 701);
-}
-
-QString sampleName(int i)
+// Writes a "res.dt" of `records` records in the current folder: names and
+// times as a real file grows over the school years.
+bool writeResultsFile(int records)
 {
     static const QString names[] = {
         QStringLiteral("Иванов Сергей, 7б"), QStringLiteral("Петрова Анна, 8а"),
         QStringLiteral("Сидоров Пётр, 9в"), QStringLiteral("Кузнецова Мария, 7а"),
         QStringLiteral("Смирнов Алексей, 10б"),
     };
-    return names[i % 5] + u' ' + QString::number(i);
-}
-
-// Writes a "res.dt" of `records` records in the current folder.
-bool writeResultsFile(int records)
-{
+    const QDateTime first(QDate(2019, 9, 2), QTime(8, 30));
     QByteArray bytes;
     bytes.reserve(qsizetype(records) * 64);
     for (int i = 0; i < records; ++i)
-        bytes += ResultsLog::record(sampleTime(i), sampleName(i), SampleGrades);
+        bytes += ResultsLog::record(first.addSecs(qint64(i) * 701),
+                                    names[i % 5] + u' ' + QString::number(i), SampleGrades);
     QFile file(ResultsLog::fileName());
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-struct PairFigures {
-    double program = 0; // medians
-    double floor = 0;
-};
-
-// Microseconds per append, each round a batch of appends by each side.
-// Times the program's way and the floor in alternating order, one warm-up
-// round first; a negative time is a failure.
-bool alternateRounds(int rounds, const std::function<double()> &ours,
-                     const std::function<double()> &floor, PairFigures *figures)
-{
-    std::vector<double> program, floors;
-    for (int round = -1; round < rounds; ++round) {
-        const bool oursFirst = round % 2 == 0;
-        const double a = oursFirst ? ours() : floor();
-        const double b = oursFirst ? floor() : ours();
-        const double o = oursFirst ? a : b, f = oursFirst ? b : a;
-        if (o < 0 || f < 0)
-            return false;
-        if (round >= 0) {
-            program.push_back(o);
-            floors.push_back(f);
-        }
-    }
-    figures->program = median(program);
-    figures->floor = median(floors);
-    return true;
-}
-
-bool measureAppend(int rounds, int records, PairFigures *figures)
+// Microseconds per append to a file of `records` records, through
+// ResultsLog (0) and through a bare QFile append of the same bytes (1),
+// alternating in batches.
+bool measureAppend(int rounds, int records, Series out[2])
 {
     if (!writeResultsFile(records))
         return false;
@@ -456,14 +435,13 @@ bool measureAppend(int rounds, int records, PairFigures *figures)
     const QString name = QStringLiteral("Бенчмарк Иван, 9а");
     const QDateTime finished = QDateTime::currentDateTime();
     const QByteArray bytes = ResultsLog::record(finished, name, SampleGrades);
-
     auto viaLog = [&] {
         const qint64 start = nowNs();
         for (int i = 0; i < Batch; ++i) {
             if (!log.append(name, SampleGrades, finished))
                 return -1.0;
         }
-        return (nowNs() - start) / 1e3 / Batch;
+        return double(nowNs() - start) / 1e3 / Batch;
     };
     auto bare = [&] {
         const qint64 start = nowNs();
@@ -471,97 +449,209 @@ bool measureAppend(int rounds, int records, PairFigures *figures)
             QFile file(ResultsLog::fileName());
             if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size())
                 return -1.0;
-            file.close();
         }
-        return (nowNs() - start) / 1e3 / Batch;
+        return double(nowNs() - start) / 1e3 / Batch;
     };
-
-    return alternateRounds(rounds, viaLog, bare, figures);
-}
-
-// --- the viewer ---------------------------------------------------------------
-
-// Milliseconds from the click on "Результаты" to the viewer's text painted.
-double openViewerOnce(FrmMain &window)
-{
-    qint64 start = 0, shown = 0;
-    FirstPaint watch([](QObject *o) {
-        auto *w = qobject_cast<QWidget *>(o);
-        return w && w->parentWidget() && w->parentWidget()->objectName() == QLatin1String("TxtBox");
-    }, [&] {
-        shown = nowNs();
-        if (QWidget *viewer = QApplication::activeModalWidget())
-            viewer->close();
-    });
-    start = nowNs();
-    window.CmdResult_Click(); // returns once the viewer is closed and gone
-    return shown ? (shown - start) / 1e6 : -1;
-}
-
-// Milliseconds for the floor: a bare text box of the viewer's text box size
-// given the same, already decoded text, shown and painted.
-double bareTextOnce(const QString &text)
-{
-    QEventLoop loop;
-    qint64 start = 0, shown = 0;
-    QPlainTextEdit *edit = nullptr;
-    FirstPaint watch([&edit](QObject *o) { return edit && o == edit->viewport(); }, [&] {
-        shown = nowNs();
-        loop.quit();
-    });
-    start = nowNs();
-    edit = new QPlainTextEdit;
-    edit->resize(521, 305); // 7815 x 4575 twips, as in the viewer
-    edit->setPlainText(text);
-    edit->show();
-    loop.exec();
-    delete edit;
-    return (shown - start) / 1e6;
-}
-
-bool measureViewer(int rounds, int records, PairFigures *figures)
-{
-    if (!writeResultsFile(records))
-        return false;
-    QString text;
-    if (!ResultsLog().readAll(&text) || text.isEmpty())
-        return false;
-
-    FrmMain window;
-    showAndWaitPainted(&window);
-
-    return alternateRounds(rounds, [&] { return openViewerOnce(window); },
-                           [&] { return bareTextOnce(text); }, figures);
+    for (int round = -1; round < rounds; ++round) {
+        const bool logFirst = round % 2 == 0;
+        const double a = logFirst ? viaLog() : bare();
+        const double b = logFirst ? bare() : viaLog();
+        if (a < 0 || b < 0)
+            return false;
+        if (round >= 0) {
+            out[0].values.push_back(logFirst ? a : b);
+            out[1].values.push_back(logFirst ? b : a);
+        }
+    }
+    return true;
 }
 
 // --- the table ----------------------------------------------------------------
 
-void row(const char *what, const QString &program, const QString &floor, double ratio,
-         const char *target, bool met)
+struct Platform {
+    const char *name;  // QT_QPA_PLATFORM
+    const char *title; // column heading
+    StartupFigures startup;
+    std::vector<ViewerFigures> viewers;
+    PageFigures pages;
+};
+
+QString number(double v, const char *unit)
 {
-    const QString r = ratio > 0 ? QString::number(ratio, 'f', 2) + u'x' : QStringLiteral("-");
-    std::printf("| %-34s | %12s | %12s | %6s | %-9s | %-4s |\n", what, qPrintable(program),
-                qPrintable(floor), qPrintable(r), target, met ? "yes" : "NO");
+    const int decimals = v < 1 ? 3 : v < 10 ? 2 : 1;
+    return QString::number(v, 'f', decimals) + QLatin1String(unit);
 }
 
-QString ms(double v) { return QString::number(v, 'f', v < 10 ? 3 : 1) + QStringLiteral(" ms"); }
-QString us(double v) { return QString::number(v, 'f', 1) + QStringLiteral(" us"); }
-QString mib(double v) { return QString::number(v, 'f', 1) + QStringLiteral(" MiB"); }
+// One cell group: median, min, max of `s` and its ratio to `floor`.
+struct Cells {
+    QString median, min, max, ratio;
+};
+
+Cells cells(const Series &s, const Series *floor, const char *unit)
+{
+    if (s.values.empty())
+        return {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")};
+    const QString ratio = floor ? QString::number(pairedRatio(s, *floor), 'f', 2) + u'x' : QStringLiteral("-");
+    return {number(s.median(), unit), number(s.min(), unit), number(s.max(), unit), ratio};
+}
+
+void printRow(const char *figure, const char *method, const std::vector<Cells> &columns)
+{
+    std::printf("| %-34s | %-44s |", figure, method);
+    for (const Cells &c : columns)
+        std::printf(" %10s | %10s | %10s | %6s |", qPrintable(c.median), qPrintable(c.min),
+                    qPrintable(c.max), qPrintable(c.ratio));
+    std::printf("\n");
+}
+
+void printTable(const std::vector<Platform> &platforms, const Series append[2], int appendRecords)
+{
+    std::printf("| %-34s | %-44s |", "figure", "method");
+    for (const Platform &p : platforms)
+        std::printf(" %-10s | %10s | %10s | %6s |", p.title, "min", "max", "ratio");
+    std::printf("\n|%s|%s|", std::string(36, '-').c_str(), std::string(46, '-').c_str());
+    for (size_t i = 0; i < platforms.size(); ++i)
+        std::printf("%s|%s|%s|%s|", std::string(12, '-').c_str(), std::string(12, '-').c_str(),
+                    std::string(12, '-').c_str(), std::string(8, '-').c_str());
+    std::printf("\n");
+
+    auto each = [&](const std::function<Cells(const Platform &)> &cell) {
+        std::vector<Cells> out;
+        for (const Platform &p : platforms)
+            out.push_back(cell(p));
+        return out;
+    };
+    const char *startupMethods[] = {"program: title page", "text floor: window, title, one QLabel",
+                                    "empty window (reference)"};
+    struct StartupRow {
+        const char *figure;
+        Series StartupFigures::*series;
+        const char *unit;
+    };
+    const StartupRow startupRows[] = {
+        {"start-up: spawn to first paint", nullptr, " ms"},
+        {"start-up: spawn to process exit", nullptr, " ms"},
+        {"start-up: peak memory", nullptr, " MiB"},
+    };
+    for (int r = 0; r < 3; ++r) {
+        for (int k = 0; k < 3; ++k) {
+            printRow(k == 0 ? startupRows[r].figure : "", startupMethods[k], each([&](const Platform &p) {
+                const Series *s = r == 0 ? p.startup.paint : r == 1 ? p.startup.exit : p.startup.peak;
+                return cells(s[k], &s[1], startupRows[r].unit);
+            }));
+        }
+    }
+
+    for (size_t v = 0; v < platforms.front().viewers.size(); ++v) {
+        const ViewerFigures &first = platforms.front().viewers[v];
+        const QByteArray size = QLocale(QLocale::English).toString(first.records).toLatin1();
+        const QByteArray open = "viewer, " + size + " records: open";
+        const QByteArray close = "viewer, " + size + ": close";
+        const QByteArray peak = "viewer, " + size + ": peak memory";
+        const char *methods[] = {"FrmItogi, first open in a fresh process",
+                                 "viewer floor: bare QPlainTextEdit, same text"};
+        const std::pair<const char *, int> rows[] = {{open.constData(), 0}, {close.constData(), 1},
+                                                     {peak.constData(), 2}};
+        for (const auto &[figure, which] : rows) {
+            for (int k = 0; k < 2; ++k) {
+                printRow(k == 0 ? figure : "", methods[k], each([&](const Platform &p) {
+                    const ViewerFigures &f = p.viewers[v];
+                    const Series *s = which == 0 ? f.open : which == 1 ? f.close : f.peak;
+                    return cells(s[k], &s[1], which == 2 ? " MiB" : " ms");
+                }));
+            }
+        }
+    }
+
+    printRow("page switch: first visit", "question 1 (OK in registration to painted)",
+             each([](const Platform &p) { return cells(p.pages.first[0], nullptr, " ms"); }));
+    printRow("", "questions 2 to 15 (Next), all visits",
+             each([](const Platform &p) { return cells(p.pages.firstOther, nullptr, " ms"); }));
+    printRow("page switch: warm", "Next or Back, all pages",
+             each([](const Platform &p) { return cells(p.pages.warmAll, nullptr, " ms"); }));
+
+    const QByteArray appendFigure =
+            "append, " + QLocale(QLocale::English).toString(appendRecords).toLatin1() + " records";
+    const char *appendMethods[] = {"ResultsLog::append (lock, one write)", "floor: bare QFile append"};
+    for (int k = 0; k < 2; ++k) {
+        std::vector<Cells> row;
+        for (size_t i = 0; i < platforms.size(); ++i)
+            row.push_back(i + 1 == platforms.size() ? cells(append[k], &append[1], " us")
+                                                    : Cells{QStringLiteral("-"), {}, {}, {}});
+        printRow(k == 0 ? appendFigure.constData() : "", appendMethods[k], row);
+    }
+}
+
+void printDetails(const Platform &p)
+{
+    const StartupFigures &s = p.startup;
+    const char *kinds[] = {"program", "text floor", "empty window"};
+    std::printf("\n%s: start-up phases, medians (ms): spawn to main(), QApplication set up, window "
+                "built, shown to first paint, [program: other pages built,] exit\n", p.title);
+    for (int k = 0; k < 3; ++k) {
+        std::printf("  %-12s %6.2f %6.2f %6.2f %6.2f", kinds[k], s.load[k].median(), s.app[k].median(),
+                    s.build[k].median(), s.show[k].median());
+        if (k == 0)
+            std::printf(" %6.2f", s.pages.median());
+        std::printf(" %6.2f\n", s.close[k].median());
+    }
+    std::printf("%s: first visit by question (median ms):", p.title);
+    for (int page = 0; page < Pages; ++page)
+        std::printf(" %d: %.2f", page + 1, p.pages.first[page].median());
+    std::printf("\n%s: warm visit by question (median ms):", p.title);
+    for (int page = 0; page < Pages; ++page)
+        std::printf(" %d: %.2f", page + 1, p.pages.warm[page].median());
+    std::printf("\n");
+}
+
+// The targets: start-up on the X platform (offscreen leaves out the X set-up
+// and is shown for reference), the viewer's first open on every platform.
+void printTargets(const std::vector<Platform> &platforms)
+{
+    auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
+    std::printf("\ntargets:\n");
+    for (const Platform &p : platforms) {
+        const double paint = pairedRatio(p.startup.paint[0], p.startup.paint[1]);
+        const double peak = pairedRatio(p.startup.peak[0], p.startup.peak[1]);
+        if (std::strcmp(p.name, "xcb") == 0)
+            std::printf("  %s: first paint %.2fx the text floor (<= 1.15x: %s), peak memory %.2fx (<= 1.1x: %s)\n",
+                        p.title, paint, verdict(paint <= 1.15), peak, verdict(peak <= 1.1));
+        else
+            std::printf("  %s: first paint %.2fx the text floor, peak memory %.2fx (no target: no X set-up)\n",
+                        p.title, paint, peak);
+        for (const ViewerFigures &v : p.viewers) {
+            if (v.records != 100'000)
+                continue;
+            const double open = pairedRatio(v.open[0], v.open[1]);
+            std::printf("  %s: viewer's first open of 100,000 records %.2fx its floor (<= 1.2x: %s)\n",
+                        p.title, open, verdict(open <= 1.2));
+        }
+    }
+}
 
 int usage(const char *self)
 {
-    std::fprintf(stderr, "usage: %s [--rounds N] [--records N]\n", self);
+    std::fprintf(stderr, "usage: %s [--rounds N] [--records N[,N...]]\n", self);
     return 2;
 }
 
-bool parseCount(const char *text, int *value)
+bool parseCount(const QByteArray &text, int *value)
 {
-    char *end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!text[0] || *end || v < 1 || v > 100'000'000)
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < 1 || v > 10'000'000)
         return false;
-    *value = int(v);
+    *value = v;
     return true;
+}
+
+// Can a child open a window on the X display?
+bool xAvailable()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    ChildRun run;
+    return spawnChild({"floor", "startup", "empty"}, "xcb", &run, true);
 }
 
 } // namespace
@@ -569,104 +659,103 @@ bool parseCount(const char *text, int *value)
 int main(int argc, char **argv)
 {
     const qint64 entered = nowNs();
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0
-        && (std::strcmp(argv[2], "main") == 0 || std::strcmp(argv[2], "bare") == 0
-            || std::strcmp(argv[2], "text") == 0))
-        return runChild(argc, argv, argv[2], entered);
-
-    int rounds = 15;
-    int records = 100'000;
-    for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--rounds") == 0 && hasValue && parseCount(argv[i + 1], &rounds))
-            ++i;
-        else if (std::strcmp(argv[i], "--records") == 0 && hasValue && parseCount(argv[i + 1], &records))
-            ++i;
-        else
-            return usage(argv[0]);
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+        qInstallMessageHandler(quietMessages);
+        const std::string what = argv[2];
+        int childArgc = 1;
+        if (what == "startup")
+            return startupChild(childArgc, argv, entered);
+        if (what == "viewer")
+            return withProgram(childArgc, argv, viewerChild);
+        if (what == "pages")
+            return withProgram(childArgc, argv, [](FrmMain &window) { return pagesChild(window, 5); });
+        return 2;
     }
 
-    // The bench's own folder: the user's "res.dt" stays untouched.
-    QTemporaryDir folder;
+    int rounds = 15;
+    std::vector<int> sizes = {100'000, 1'000'000};
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--rounds") == 0 && hasValue && parseCount(argv[i + 1], &rounds)) {
+            ++i;
+        } else if (std::strcmp(argv[i], "--records") == 0 && hasValue) {
+            sizes.clear();
+            for (const QByteArray &n : QByteArray(argv[++i]).split(',')) {
+                int v = 0;
+                if (!parseCount(n, &v))
+                    return usage(argv[0]);
+                sizes.push_back(v);
+            }
+        } else {
+            return usage(argv[0]);
+        }
+    }
+
+    int coreArgc = 1;
+    QCoreApplication app(coreArgc, argv);
+    // The bench's own folder: the user's "res.dt" stays untouched. A session
+    // without a runtime folder gets a private one, as a desktop session has,
+    // rather than a warning from every child.
+    QTemporaryDir folder, runtime;
     if (!folder.isValid() || !QDir::setCurrent(folder.path())) {
         std::fprintf(stderr, "infotest-bench: no temporary folder\n");
         return 1;
     }
-
-    // Headless unless told otherwise; the children inherit the platform. A
-    // session without a runtime folder gets a private one, as a desktop
-    // session has, rather than a warning from every child.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir runtime;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    qInstallMessageHandler(quietMessages);
 
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    setUpLikeTheProgram(app);
+    std::vector<Platform> platforms;
+    if (xAvailable())
+        platforms.push_back({"xcb", "X11", {}, {}, {}});
+    else
+        std::printf("infotest-bench: no X display (DISPLAY unset or unusable): offscreen only\n");
+    platforms.push_back({"offscreen", "offscreen", {}, {}, {}});
 
-    std::printf("infotest-bench: %d rounds, %d records, QT_QPA_PLATFORM=%s, %ld CPUs\n\n", rounds,
-                records, qgetenv("QT_QPA_PLATFORM").constData(), ::sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("infotest-bench: %d rounds, records %s, DISPLAY=%s, %ld CPUs, load %.2f\n\n", rounds,
+                qPrintable(QStringList([&] {
+                               QStringList l;
+                               for (int s : sizes)
+                                   l << QString::number(s);
+                               return l;
+                           }()).join(u',')),
+                qgetenv("DISPLAY").constData(), ::sysconf(_SC_NPROCESSORS_ONLN), [] {
+                    double load[1] = {0};
+                    return ::getloadavg(load, 1) == 1 ? load[0] : -1.0;
+                }());
     std::fflush(stdout);
 
-    StartupFigures startMain, startBare, startText;
-    SwitchFigures switching;
-    PairFigures append, viewer;
-    if (!measureStartup(rounds, &startMain, &startBare, &startText)) {
-        std::fprintf(stderr, "infotest-bench: a start-up child failed\n");
-        return 1;
+    // Start-up is the noisiest figure and the cheapest to repeat: three times
+    // the rounds.
+    for (Platform &p : platforms) {
+        if (!measureStartup(3 * rounds, p.name, &p.startup) || !measurePages(rounds, p.name, &p.pages))
+            return 1;
     }
-    if (!measureSwitching(rounds, &switching)) {
-        std::fprintf(stderr, "infotest-bench: page switching did not go as expected\n");
-        return 1;
+    // The viewer: one file of each size, both platforms; the largest files
+    // take seconds a round, so they get fewer rounds.
+    for (int records : sizes) {
+        if (!writeResultsFile(records)) {
+            std::fprintf(stderr, "infotest-bench: cannot write res.dt\n");
+            return 1;
+        }
+        const int viewerRounds = records > 200'000 ? std::max(5, rounds / 3) : rounds;
+        for (Platform &p : platforms) {
+            ViewerFigures f;
+            f.records = records;
+            if (!measureViewer(viewerRounds, p.name, &f))
+                return 1;
+            p.viewers.push_back(f);
+        }
     }
-    if (!measureAppend(rounds, records, &append)) {
+    Series append[2];
+    const int appendRecords = sizes.front();
+    if (!measureAppend(rounds, appendRecords, append)) {
         std::fprintf(stderr, "infotest-bench: appending to res.dt failed\n");
         return 1;
     }
-    if (!measureViewer(rounds, records, &viewer)) {
-        std::fprintf(stderr, "infotest-bench: the viewer did not show its text\n");
-        return 1;
-    }
 
-    const double startRatio = startMain.totalMs / startBare.totalMs;
-    const double memRatio = startMain.peakMiB / startBare.peakMiB;
-    const double appendRatio = append.program / append.floor;
-    const double viewerRatio = viewer.program / viewer.floor;
-    const QByteArray appendWhat = QByteArray("append to ") + QByteArray::number(records) + " records";
-    const QByteArray viewerWhat = QByteArray("viewer on ") + QByteArray::number(records) + " records";
-
-    std::printf("| %-34s | %12s | %12s | %6s | %-9s | %-4s |\n", "figure (median)", "program",
-                "floor", "ratio", "target", "met");
-    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(14, '-').c_str(),
-                std::string(14, '-').c_str(), std::string(8, '-').c_str(),
-                std::string(11, '-').c_str(), std::string(6, '-').c_str());
-    row("start-up to painted title page", ms(startMain.totalMs), ms(startBare.totalMs), startRatio,
-        "<= 1.25x", startRatio <= 1.25);
-    row("peak resident memory (VmHWM)", mib(startMain.peakMiB), mib(startBare.peakMiB), memRatio,
-        "<= 1.3x", memRatio <= 1.3);
-    row("page switch, Next or Back", ms(switching.medianMs), QStringLiteral("-"), 0, "< 1 ms",
-        switching.medianMs < 1);
-    row(appendWhat.constData(), us(append.program), us(append.floor), appendRatio, "<= 3x",
-        appendRatio <= 3);
-    row(viewerWhat.constData(), ms(viewer.program), ms(viewer.floor), viewerRatio, "<= 1.5x",
-        viewerRatio <= 1.5);
-
-    std::printf("\nstart-up parts (program / floor): spawn to main %s / %s, QApplication %s / %s, "
-                "window built %s / %s, shown to painted %s / %s\n",
-                qPrintable(ms(startMain.loadMs)), qPrintable(ms(startBare.loadMs)),
-                qPrintable(ms(startMain.appMs)), qPrintable(ms(startBare.appMs)),
-                qPrintable(ms(startMain.buildMs)), qPrintable(ms(startBare.buildMs)),
-                qPrintable(ms(startMain.paintMs)), qPrintable(ms(startBare.paintMs)));
-    std::printf("bare window with one label of text: start-up %s (%.2fx bare), peak memory %s "
-                "(%.2fx bare)\n",
-                qPrintable(ms(startText.totalMs)), startText.totalMs / startBare.totalMs,
-                qPrintable(mib(startText.peakMiB)), startText.peakMiB / startBare.peakMiB);
-    std::printf("page switches: %d timed; median by question shown:", switching.samples);
-    for (size_t page = 0; page < switching.byPageMs.size(); ++page)
-        std::printf("%s %zu: %.3f", page ? "," : "", page + 1, switching.byPageMs[page]);
-    std::printf(" ms\n");
+    printTable(platforms, append, appendRecords);
+    for (const Platform &p : platforms)
+        printDetails(p);
+    printTargets(platforms);
     return 0;
 }

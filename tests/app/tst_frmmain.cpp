@@ -3,6 +3,7 @@
 #include "FittedLabel.h"
 #include "FrmMain.h"
 #include "QuestionBank.h"
+#include "ReadyDrawn.h"
 #include "ResultsLog.h"
 #include "ScreenPlacement.h"
 #include "TestScreens.h"
@@ -118,6 +119,7 @@ private Q_SLOTS:
         QFile::remove(ResultsLog::fileName());
         m_clock.set(10, 0, 0);
         m_window = new FrmMain(&m_clock);
+        m_window->ensurePagesBuilt(); // every page as designed, painted or not
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
@@ -476,8 +478,7 @@ private Q_SLOTS:
     void titlePictureReadyDrawn()
     {
         QWidget *image1 = child("Image1");
-        QVERIFY(QFile::exists(QStringLiteral(":/assets/raster/image1-%1x%2.png")
-                                      .arg(image1->width()).arg(image1->height())));
+        QVERIFY(!ReadyDrawn::image(QStringLiteral("image1"), image1->size()).isNull());
         const QImage shown = image1->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         QImage drawn(image1->size(), QImage::Format_ARGB32_Premultiplied);
         drawn.fill(image1->palette().color(QPalette::Window));

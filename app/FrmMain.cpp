@@ -338,7 +338,7 @@ void FrmMain::setNavigationVisible(bool visible)
     // After the finish no button holds the focus, so one key press too many
     // does not end the program before the teacher has seen the result; the
     // window keeps it, and Tab or the mouse still reach "Выйти".
-    if (!visible && m_fraVopros15->isVisible())
+    if (!visible && m_fraVopros15 && m_fraVopros15->isVisible())
         setFocus(Qt::OtherFocusReason);
 }
 

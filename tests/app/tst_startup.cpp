@@ -2,7 +2,7 @@
 // a test are built, and they are all there, as designed, before a pupil can
 // begin.
 #include "FrmMain.h"
-#include "ModalSeam.h"
+#include "DialogAnswer.h"
 #include "ResultsLog.h"
 #include "TestRun.h"
 
@@ -74,7 +74,7 @@ private Q_SLOTS:
         FrmMain window;
         window.show();
         QVERIFY(pages(window).isEmpty());
-        whenModal([](QWidget *w) {
+        answerNextDialog([](QWidget *w) {
             auto *dialog = qobject_cast<QInputDialog *>(w);
             QVERIFY(dialog);
             dialog->setTextValue(QStringLiteral("Иванов Сергей, 7б"));

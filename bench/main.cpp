@@ -18,7 +18,8 @@
 //   viewer floor a bare QPlainTextEdit of the viewer's box, in a fresh
 //               process, given the same text already decoded.
 // Each is measured on the X platform when a display is set, and offscreen.
-// Appending a record runs in this process against a bare QFile append.
+// Appending a record runs in this process against a bare QFile append that
+// is flushed to the disk as the program's is.
 
 #include "Child.h"
 #include "FrmMain.h"
@@ -424,7 +425,8 @@ bool writeResultsFile(int records)
 }
 
 // Microseconds per append to a file of `records` records, through
-// ResultsLog (0) and through a bare QFile append of the same bytes (1),
+// ResultsLog (0) and through a bare QFile append of the same bytes, flushed
+// to the disk as the program flushes its records (1),
 // alternating in batches.
 bool measureAppend(int rounds, int records, Series out[2])
 {
@@ -446,8 +448,10 @@ bool measureAppend(int rounds, int records, Series out[2])
     auto bare = [&] {
         const qint64 start = nowNs();
         for (int i = 0; i < Batch; ++i) {
+            // As durable as the program's record: on the disk before it counts.
             QFile file(ResultsLog::fileName());
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size())
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size()
+                || !file.flush() || ::fdatasync(file.handle()) != 0)
                 return -1.0;
         }
         return double(nowNs() - start) / 1e3 / Batch;
@@ -572,7 +576,7 @@ void printTable(const std::vector<Platform> &platforms, const Series append[2], 
 
     const QByteArray appendFigure =
             "append, " + QLocale(QLocale::English).toString(appendRecords).toLatin1() + " records";
-    const char *appendMethods[] = {"ResultsLog::append (lock, one write)", "floor: bare QFile append"};
+    const char *appendMethods[] = {"ResultsLog::append (lock, write, fdatasync)", "floor: bare QFile append + fdatasync"};
     for (int k = 0; k < 2; ++k) {
         std::vector<Cells> row;
         for (size_t i = 0; i < platforms.size(); ++i)

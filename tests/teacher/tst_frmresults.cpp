@@ -1,5 +1,6 @@
 #include "FakeResultsDialogs.h"
 #include "FrmResults.h"
+#include "NamedChild.h"
 #include "ResultsFilter.h"
 #include "ResultsModel.h"
 
@@ -78,14 +79,8 @@ class TestFrmResults : public QObject {
     FrmResults *m_window = nullptr;
     FakeResultsDialogs *m_dialogs = nullptr;
 
-    template <typename T>
-    T *child(const char *name) const
-    {
-        T *w = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
+    template <typename T = QWidget>
+    T *child(const char *name) const { return namedChild<T>(m_window, name); }
     QStringList shownPupils() const { return column(m_window->shown(), ResultsModel::Pupil); }
 
 private Q_SLOTS:

@@ -6,6 +6,7 @@
 #include "ResultsLog.h"
 #include "ResultsModel.h"
 #include "ResultsReport.h"
+#include "ResultsTexts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,47 +31,6 @@
 
 namespace {
 
-// The window's fixed texts.
-namespace Text {
-QString allClasses() { return QStringLiteral("Все классы"); }
-QString noClass() { return QStringLiteral("Без класса"); }
-QString classLabel() { return QStringLiteral("Класс:"); }
-QString from() { return QStringLiteral("с"); }
-QString to() { return QStringLiteral("по"); }
-QString search() { return QStringLiteral("Поиск по фамилии"); }
-QString reset() { return QStringLiteral("Сбросить"); }
-QString open() { return QStringLiteral("Открыть…"); }
-QString reload() { return QStringLiteral("Обновить"); }
-QString exportCsv() { return QStringLiteral("Экспорт в CSV…"); }
-QString print() { return QStringLiteral("Печать…"); }
-QString pdf() { return QStringLiteral("Сохранить в PDF…"); }
-QString quit() { return QStringLiteral("Выход"); }
-QString fileMenu() { return QStringLiteral("&Файл"); }
-QString csvFilter() { return QStringLiteral("Таблица CSV (*.csv)"); }
-QString pdfFilter() { return QStringLiteral("Документ PDF (*.pdf)"); }
-QString suggestedName() { return QStringLiteral("Результаты"); }
-QString classSelection() { return QStringLiteral("класс %1"); }
-QString dateFrom() { return QStringLiteral("с %1"); }
-QString dateTo() { return QStringLiteral("по %1"); }
-QString allDates() { return QStringLiteral("все даты"); }
-QString searchSelection() { return QStringLiteral("фамилия содержит «%1»"); }
-QString shown() { return QStringLiteral("Показано записей: %1 из %2"); }
-QString notRecords() { return QStringLiteral("строк, не похожих на запись: %1"); }
-QString oneFile() { return QStringLiteral("файл: %1"); }
-QString manyFiles() { return QStringLiteral("файлов: %1"); }
-QString isResultsFile()
-{
-    return QStringLiteral("«%1» — файл результатов. Программа его не изменяет; выберите для "
-                          "сохранения другое имя.");
-}
-QString saveFailed() { return QStringLiteral("Не удалось сохранить файл «%1»: %2."); }
-} // namespace Text
-
-const QString &dateFormat()
-{
-    static const QString format = QStringLiteral("dd.MM.yyyy");
-    return format;
-}
 
 // Kinds of entries in the class list, kept as the entries' data.
 enum ClassEntry { AllClasses, OneClass, WithoutClass };
@@ -86,7 +46,7 @@ FrmResults::FrmResults(std::unique_ptr<ResultsDialogs> dialogs, QWidget *parent)
     , m_watcher(new QFileSystemWatcher(this))
 {
     setObjectName(QStringLiteral("FrmResults"));
-    setWindowTitle(ResultsReport::title());
+    setWindowTitle(ResultsTexts::Title);
     setWindowIcon(QIcon(QStringLiteral(":/assets/itogi.svg")));
     buildWindow();
 
@@ -121,23 +81,23 @@ void FrmResults::buildWindow()
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    QAction *open = action("ActOpen", Text::open(), QKeySequence::Open, &FrmResults::ActOpen_Triggered);
-    QAction *reload = action("ActReload", Text::reload(), QKeySequence::Refresh, &FrmResults::ActReload_Triggered);
-    QAction *exportCsv = action("ActExport", Text::exportCsv(), QKeySequence(), &FrmResults::ActExport_Triggered);
-    QAction *print = action("ActPrint", Text::print(), QKeySequence::Print, &FrmResults::ActPrint_Triggered);
-    QAction *pdf = action("ActPdf", Text::pdf(), QKeySequence(), &FrmResults::ActPdf_Triggered);
-    auto *quit = new QAction(Text::quit(), this);
+    QAction *open = action("ActOpen", ResultsTexts::Open, QKeySequence::Open, &FrmResults::ActOpen_Triggered);
+    QAction *reload = action("ActReload", ResultsTexts::Reload, QKeySequence::Refresh, &FrmResults::ActReload_Triggered);
+    QAction *exportCsv = action("ActExport", ResultsTexts::ExportCsv, QKeySequence(), &FrmResults::ActExport_Triggered);
+    QAction *print = action("ActPrint", ResultsTexts::Print, QKeySequence::Print, &FrmResults::ActPrint_Triggered);
+    QAction *pdf = action("ActPdf", ResultsTexts::Pdf, QKeySequence(), &FrmResults::ActPdf_Triggered);
+    auto *quit = new QAction(ResultsTexts::Quit, this);
     quit->setObjectName(QStringLiteral("ActQuit"));
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
 
-    QMenu *file = menuBar()->addMenu(Text::fileMenu());
+    QMenu *file = menuBar()->addMenu(ResultsTexts::FileMenu);
     file->addActions({open, reload});
     file->addSeparator();
     file->addActions({exportCsv, print, pdf});
     file->addSeparator();
     file->addAction(quit);
-    QToolBar *tools = addToolBar(Text::fileMenu().remove(u'&'));
+    QToolBar *tools = addToolBar(QString(ResultsTexts::FileMenu).remove(u'&'));
     tools->setObjectName(QStringLiteral("ToolBar"));
     tools->setMovable(false);
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -148,30 +108,30 @@ void FrmResults::buildWindow()
     auto *filters = new QHBoxLayout;
     layout->addLayout(filters);
 
-    auto *classLabel = new QLabel(Text::classLabel(), central);
+    auto *classLabel = new QLabel(ResultsTexts::ClassLabel, central);
     m_class = new QComboBox(central);
     m_class->setObjectName(QStringLiteral("CboClass"));
     m_class->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     classLabel->setBuddy(m_class);
-    m_fromOn = new QCheckBox(Text::from(), central);
+    m_fromOn = new QCheckBox(ResultsTexts::From, central);
     m_fromOn->setObjectName(QStringLiteral("ChkFrom"));
     m_from = new QDateEdit(central);
     m_from->setObjectName(QStringLiteral("DtpFrom"));
-    m_toOn = new QCheckBox(Text::to(), central);
+    m_toOn = new QCheckBox(ResultsTexts::To, central);
     m_toOn->setObjectName(QStringLiteral("ChkTo"));
     m_to = new QDateEdit(central);
     m_to->setObjectName(QStringLiteral("DtpTo"));
     for (QDateEdit *edit : {m_from, m_to}) {
         edit->setCalendarPopup(true);
-        edit->setDisplayFormat(dateFormat());
+        edit->setDisplayFormat(ResultsTexts::DateFormat);
         edit->setDate(QDate::currentDate());
         edit->setEnabled(false);
     }
     m_search = new QLineEdit(central);
     m_search->setObjectName(QStringLiteral("TxtSearch"));
-    m_search->setPlaceholderText(Text::search());
+    m_search->setPlaceholderText(ResultsTexts::Search);
     m_search->setClearButtonEnabled(true);
-    auto *reset = new QPushButton(Text::reset(), central);
+    auto *reset = new QPushButton(ResultsTexts::Reset, central);
     reset->setObjectName(QStringLiteral("CmdReset"));
 
     filters->addWidget(classLabel);
@@ -338,14 +298,14 @@ void FrmResults::updateClasses()
     const QString current = m_class->currentData().toString();
     const QSignalBlocker block(m_class);
     m_class->clear();
-    m_class->addItem(Text::allClasses());
+    m_class->addItem(ResultsTexts::AllClasses);
     m_class->setItemData(0, AllClasses, EntryKindRole);
     for (const QString &c : m_model->classes()) {
         m_class->addItem(c, c);
         m_class->setItemData(m_class->count() - 1, OneClass, EntryKindRole);
     }
     if (m_model->hasRecordsWithoutClass() || kind == WithoutClass) {
-        m_class->addItem(Text::noClass());
+        m_class->addItem(ResultsTexts::NoClass);
         m_class->setItemData(m_class->count() - 1, WithoutClass, EntryKindRole);
     }
     // The teacher's choice stays, even while its class has no records.
@@ -367,17 +327,17 @@ QString FrmResults::selectionText() const
 {
     QStringList parts;
     const std::optional<QString> cls = m_filter->classFilter();
-    parts.append(!cls ? Text::allClasses() : cls->isEmpty() ? Text::noClass() : Text::classSelection().arg(*cls));
+    parts.append(!cls ? ResultsTexts::AllClasses : cls->isEmpty() ? ResultsTexts::NoClass : ResultsTexts::ClassSelection.arg(*cls));
     const QDate from = m_filter->dateFrom();
     const QDate to = m_filter->dateTo();
     if (!from.isValid() && !to.isValid())
-        parts.append(Text::allDates());
+        parts.append(ResultsTexts::AllDates);
     if (from.isValid())
-        parts.append(Text::dateFrom().arg(from.toString(dateFormat())));
+        parts.append(ResultsTexts::DateFrom.arg(from.toString(ResultsTexts::DateFormat)));
     if (to.isValid())
-        parts.append(Text::dateTo().arg(to.toString(dateFormat())));
+        parts.append(ResultsTexts::DateTo.arg(to.toString(ResultsTexts::DateFormat)));
     if (!m_search->text().trimmed().isEmpty())
-        parts.append(Text::searchSelection().arg(m_search->text().trimmed()));
+        parts.append(ResultsTexts::SearchSelection.arg(m_search->text().trimmed()));
     QString text = parts.join(QStringLiteral(", "));
     text[0] = text[0].toUpper();
     return text;
@@ -385,14 +345,14 @@ QString FrmResults::selectionText() const
 
 void FrmResults::updateStatus()
 {
-    QStringList parts{Text::shown().arg(m_filter->rowCount()).arg(m_model->rowCount())};
+    QStringList parts{ResultsTexts::Shown.arg(m_filter->rowCount()).arg(m_model->rowCount())};
     if (const int invalid = m_model->invalidCount())
-        parts.append(Text::notRecords().arg(invalid));
+        parts.append(ResultsTexts::NotRecords.arg(invalid));
     const QStringList &files = m_model->files();
     if (files.size() == 1)
-        parts.append(Text::oneFile().arg(QDir::toNativeSeparators(files.front())));
+        parts.append(ResultsTexts::OneFile.arg(QDir::toNativeSeparators(files.front())));
     else if (files.size() > 1)
-        parts.append(Text::manyFiles().arg(files.size()));
+        parts.append(ResultsTexts::ManyFiles.arg(files.size()));
     parts.append(m_problems);
     m_status->setText(parts.join(QStringLiteral(" · ")));
 }
@@ -416,7 +376,7 @@ bool FrmResults::writable(const QString &path)
                 || (file.exists() && target.exists() && file.canonicalFilePath() == target.canonicalFilePath());
     }
     if (results)
-        m_dialogs->warn(this, Text::isResultsFile().arg(QDir::toNativeSeparators(target.absoluteFilePath())));
+        m_dialogs->warn(this, ResultsTexts::IsResultsFile.arg(QDir::toNativeSeparators(target.absoluteFilePath())));
     return !results;
 }
 
@@ -436,12 +396,12 @@ void FrmResults::ActReload_Triggered()
 
 void FrmResults::ActExport_Triggered()
 {
-    QString suggested = Text::suggestedName();
+    QString suggested = ResultsTexts::SuggestedName;
     if (const std::optional<QString> cls = m_filter->classFilter(); cls && !cls->isEmpty())
         suggested += u' ' + *cls;
-    QString path = m_dialogs->saveFile(this, Text::exportCsv().remove(u'…'),
+    QString path = m_dialogs->saveFile(this, QString(ResultsTexts::ExportCsv).remove(u'…'),
                                        QDir::home().filePath(suggested + QStringLiteral(".csv")),
-                                       Text::csvFilter());
+                                       ResultsTexts::CsvFilter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -455,14 +415,14 @@ void FrmResults::ActExport_Triggered()
     const QByteArray bytes = CsvWriter(columns).write(*m_filter);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        m_dialogs->warn(this, Text::saveFailed().arg(QDir::toNativeSeparators(path), file.errorString()));
+        m_dialogs->warn(this, ResultsTexts::SaveFailed.arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
 namespace {
 
 void preparePrinter(QPrinter &printer)
 {
-    printer.setDocName(ResultsReport::title());
+    printer.setDocName(ResultsTexts::Title);
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
 }
 
@@ -481,9 +441,9 @@ void FrmResults::ActPrint_Triggered()
 
 void FrmResults::ActPdf_Triggered()
 {
-    QString path = m_dialogs->saveFile(this, Text::pdf().remove(u'…'),
-                                       QDir::home().filePath(Text::suggestedName() + QStringLiteral(".pdf")),
-                                       Text::pdfFilter());
+    QString path = m_dialogs->saveFile(this, QString(ResultsTexts::Pdf).remove(u'…'),
+                                       QDir::home().filePath(ResultsTexts::SuggestedName + QStringLiteral(".pdf")),
+                                       ResultsTexts::PdfFilter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -496,5 +456,5 @@ void FrmResults::ActPdf_Triggered()
     printer.setOutputFileName(path);
     ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer);
     if (!QFileInfo::exists(path))
-        m_dialogs->warn(this, Text::saveFailed().arg(QDir::toNativeSeparators(path), QString()));
+        m_dialogs->warn(this, ResultsTexts::SaveFailed.arg(QDir::toNativeSeparators(path), QString()));
 }

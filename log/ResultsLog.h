@@ -55,6 +55,11 @@ public:
         explicit operator bool() const { return ok; }
     };
 
+    // Between the four fields of a record: date, time, name, grades.
+    static constexpr QChar FieldSeparator = u'\t';
+    // The grades field of a record: "оценки: G1, G2".
+    static QString gradesText(int grade1, int grade2);
+
     // One record, as bytes: date <tab> time <tab> name <tab> grades CR LF,
     // encoded as UTF-8 without a byte-order mark. The date is in the locale's
     // short format, the time in its long format without the time zone. The

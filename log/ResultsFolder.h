@@ -30,6 +30,7 @@ public:
     static Start applyArguments(const QStringList &arguments, Access access,
                                 bool takesFiles = false);
 
+private:
     // Moves to `dir`; empty text when done, else the message.
     static QString use(const QString &dir, Access access);
 };

@@ -33,7 +33,8 @@ struct ResultsRecord {
     // file as a whole: a first number above 12 anywhere means day first.
     static QList<ResultsRecord> parseText(const QString &text);
 
-    // Pieces, for the parser and for whoever reads the same texts elsewhere.
+private:
+    // The fields' parts.
     static QDate parseDate(QStringView text, DateOrder order = DateOrder::DayFirst);
     static QTime parseTime(QStringView text);
     // The class after the name's last comma, as "7Б"; empty when there is none.

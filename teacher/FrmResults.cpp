@@ -245,11 +245,6 @@ void FrmResults::open(const QStringList &files, bool warn)
         m_dialogs->warn(this, m_problems.join(u'\n'));
 }
 
-QStringList FrmResults::files() const
-{
-    return m_model->files();
-}
-
 QStringList FrmResults::startFiles(const QStringList &named)
 {
     return named.isEmpty() ? QStringList{QDir::current().absoluteFilePath(ResultsLog::fileName())} : named;

@@ -36,13 +36,10 @@ public:
     // Files that cannot be read are named in the status line and, when
     // `warn` is set, in a warning.
     void open(const QStringList &files, bool warn = false);
-    QStringList files() const;
     // The files to show at start: those named, else the results file of the
     // current directory.
     static QStringList startFiles(const QStringList &named);
 
-    const ResultsModel &model() const { return *m_model; }
-    const ResultsFilter &shown() const { return *m_filter; }
     // Which rows are shown, in words: "Класс 7Б, с 01.12.2026 по 31.12.2026".
     QString selectionText() const;
 

@@ -109,104 +109,104 @@ void FrmResults::buildWindow()
     layout->addLayout(filters);
 
     auto *classLabel = new QLabel(ResultsTexts::ClassLabel, central);
-    m_class = new QComboBox(central);
-    m_class->setObjectName(QStringLiteral("CboClass"));
-    m_class->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    classLabel->setBuddy(m_class);
-    m_fromOn = new QCheckBox(ResultsTexts::From, central);
-    m_fromOn->setObjectName(QStringLiteral("ChkFrom"));
-    m_from = new QDateEdit(central);
-    m_from->setObjectName(QStringLiteral("DtpFrom"));
-    m_toOn = new QCheckBox(ResultsTexts::To, central);
-    m_toOn->setObjectName(QStringLiteral("ChkTo"));
-    m_to = new QDateEdit(central);
-    m_to->setObjectName(QStringLiteral("DtpTo"));
-    for (QDateEdit *edit : {m_from, m_to}) {
+    m_cboClass = new QComboBox(central);
+    m_cboClass->setObjectName(QStringLiteral("CboClass"));
+    m_cboClass->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    classLabel->setBuddy(m_cboClass);
+    m_chkFrom = new QCheckBox(ResultsTexts::From, central);
+    m_chkFrom->setObjectName(QStringLiteral("ChkFrom"));
+    m_dtpFrom = new QDateEdit(central);
+    m_dtpFrom->setObjectName(QStringLiteral("DtpFrom"));
+    m_chkTo = new QCheckBox(ResultsTexts::To, central);
+    m_chkTo->setObjectName(QStringLiteral("ChkTo"));
+    m_dtpTo = new QDateEdit(central);
+    m_dtpTo->setObjectName(QStringLiteral("DtpTo"));
+    for (QDateEdit *edit : {m_dtpFrom, m_dtpTo}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(ResultsTexts::DateFormat);
         edit->setDate(QDate::currentDate());
         edit->setEnabled(false);
     }
-    m_search = new QLineEdit(central);
-    m_search->setObjectName(QStringLiteral("TxtSearch"));
-    m_search->setPlaceholderText(ResultsTexts::Search);
-    m_search->setClearButtonEnabled(true);
+    m_txtSearch = new QLineEdit(central);
+    m_txtSearch->setObjectName(QStringLiteral("TxtSearch"));
+    m_txtSearch->setPlaceholderText(ResultsTexts::Search);
+    m_txtSearch->setClearButtonEnabled(true);
     auto *reset = new QPushButton(ResultsTexts::Reset, central);
     reset->setObjectName(QStringLiteral("CmdReset"));
 
     filters->addWidget(classLabel);
-    filters->addWidget(m_class);
+    filters->addWidget(m_cboClass);
     filters->addSpacing(12);
-    filters->addWidget(m_fromOn);
-    filters->addWidget(m_from);
-    filters->addWidget(m_toOn);
-    filters->addWidget(m_to);
+    filters->addWidget(m_chkFrom);
+    filters->addWidget(m_dtpFrom);
+    filters->addWidget(m_chkTo);
+    filters->addWidget(m_dtpTo);
     filters->addSpacing(12);
-    filters->addWidget(m_search, 1);
+    filters->addWidget(m_txtSearch, 1);
     filters->addWidget(reset);
 
-    m_table = new QTableView(central);
-    m_table->setObjectName(QStringLiteral("TblResults"));
-    m_table->setModel(m_filter);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setAlternatingRowColors(true);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->setVisible(false);
+    m_tblResults = new QTableView(central);
+    m_tblResults->setObjectName(QStringLiteral("TblResults"));
+    m_tblResults->setModel(m_filter);
+    m_tblResults->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tblResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tblResults->setAlternatingRowColors(true);
+    m_tblResults->setWordWrap(false);
+    m_tblResults->verticalHeader()->setVisible(false);
     // One fixed row height: the view need not measure 100,000 rows.
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-    QHeaderView *header = m_table->horizontalHeader();
+    m_tblResults->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_tblResults->verticalHeader()->setDefaultSectionSize(m_tblResults->fontMetrics().height() + 6);
+    QHeaderView *header = m_tblResults->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(ResultsModel::Pupil, QHeaderView::Stretch);
-    const int digitWidth = m_table->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000"));
+    const int digitWidth = m_tblResults->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000"));
     header->resizeSection(ResultsModel::Date, digitWidth);
     header->resizeSection(ResultsModel::Time, digitWidth);
     header->resizeSection(ResultsModel::File, digitWidth * 2);
     // Oldest first, as the records were written; any column sorts on a click.
     header->setSortIndicator(ResultsModel::Date, Qt::AscendingOrder);
-    m_table->setSortingEnabled(true);
-    layout->addWidget(m_table, 1);
+    m_tblResults->setSortingEnabled(true);
+    layout->addWidget(m_tblResults, 1);
 
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("LblStatus"));
-    statusBar()->addWidget(m_status, 1);
+    m_lblStatus = new QLabel(this);
+    m_lblStatus->setObjectName(QStringLiteral("LblStatus"));
+    statusBar()->addWidget(m_lblStatus, 1);
     setCentralWidget(central);
     resize(900, 600);
 
-    connect(m_class, &QComboBox::currentIndexChanged, this, [this] {
-        const int kind = m_class->currentData(EntryKindRole).toInt();
+    connect(m_cboClass, &QComboBox::currentIndexChanged, this, [this] {
+        const int kind = m_cboClass->currentData(EntryKindRole).toInt();
         m_filter->setClassFilter(kind == AllClasses ? std::nullopt
                                  : std::optional<QString>(kind == WithoutClass ? QString()
-                                                                               : m_class->currentData().toString()));
+                                                                               : m_cboClass->currentData().toString()));
         updateStatus();
     });
-    connect(m_fromOn, &QCheckBox::toggled, this, &FrmResults::applyDates);
-    connect(m_toOn, &QCheckBox::toggled, this, &FrmResults::applyDates);
-    connect(m_from, &QDateEdit::dateChanged, this, &FrmResults::applyDates);
-    connect(m_to, &QDateEdit::dateChanged, this, &FrmResults::applyDates);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+    connect(m_chkFrom, &QCheckBox::toggled, this, &FrmResults::applyDates);
+    connect(m_chkTo, &QCheckBox::toggled, this, &FrmResults::applyDates);
+    connect(m_dtpFrom, &QDateEdit::dateChanged, this, &FrmResults::applyDates);
+    connect(m_dtpTo, &QDateEdit::dateChanged, this, &FrmResults::applyDates);
+    connect(m_txtSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_filter->setNameFilter(text);
         updateStatus();
     });
     connect(reset, &QPushButton::clicked, this, [this] {
-        m_class->setCurrentIndex(0);
-        m_fromOn->setChecked(false);
-        m_toOn->setChecked(false);
-        m_search->clear();
+        m_cboClass->setCurrentIndex(0);
+        m_chkFrom->setChecked(false);
+        m_chkTo->setChecked(false);
+        m_txtSearch->clear();
     });
     updateClasses();
     // A teacher's first choice is usually the class.
-    m_class->setFocus();
+    m_cboClass->setFocus();
 }
 
 void FrmResults::applyDates()
 {
-    m_from->setEnabled(m_fromOn->isChecked());
-    m_to->setEnabled(m_toOn->isChecked());
-    m_filter->setDateRange(m_fromOn->isChecked() ? m_from->date() : QDate(),
-                           m_toOn->isChecked() ? m_to->date() : QDate());
+    m_dtpFrom->setEnabled(m_chkFrom->isChecked());
+    m_dtpTo->setEnabled(m_chkTo->isChecked());
+    m_filter->setDateRange(m_chkFrom->isChecked() ? m_dtpFrom->date() : QDate(),
+                           m_chkTo->isChecked() ? m_dtpTo->date() : QDate());
     updateStatus();
 }
 
@@ -233,11 +233,11 @@ void FrmResults::open(const QStringList &files, bool warn)
             last = r.record.date;
     }
     m_model->setRows(absolute, std::move(rows));
-    if (!m_fromOn->isChecked() && first.isValid())
-        m_from->setDate(first);
-    if (!m_toOn->isChecked() && last.isValid())
-        m_to->setDate(last);
-    m_table->setColumnHidden(ResultsModel::File, absolute.size() < 2);
+    if (!m_chkFrom->isChecked() && first.isValid())
+        m_dtpFrom->setDate(first);
+    if (!m_chkTo->isChecked() && last.isValid())
+        m_dtpTo->setDate(last);
+    m_tblResults->setColumnHidden(ResultsModel::File, absolute.size() < 2);
     updateClasses();
     updateStatus();
     watch();
@@ -252,9 +252,9 @@ QStringList FrmResults::startFiles(const QStringList &named)
 
 void FrmResults::reload()
 {
-    const int scroll = m_table->verticalScrollBar()->value();
+    const int scroll = m_tblResults->verticalScrollBar()->value();
     open(m_model->files());
-    m_table->verticalScrollBar()->setValue(scroll);
+    m_tblResults->verticalScrollBar()->setValue(scroll);
 }
 
 QList<std::pair<qint64, QDateTime>> FrmResults::stamps(const QStringList &files)
@@ -289,33 +289,33 @@ void FrmResults::watch()
 
 void FrmResults::updateClasses()
 {
-    const int kind = m_class->count() ? m_class->currentData(EntryKindRole).toInt() : AllClasses;
-    const QString current = m_class->currentData().toString();
-    const QSignalBlocker block(m_class);
-    m_class->clear();
-    m_class->addItem(ResultsTexts::AllClasses);
-    m_class->setItemData(0, AllClasses, EntryKindRole);
+    const int kind = m_cboClass->count() ? m_cboClass->currentData(EntryKindRole).toInt() : AllClasses;
+    const QString current = m_cboClass->currentData().toString();
+    const QSignalBlocker block(m_cboClass);
+    m_cboClass->clear();
+    m_cboClass->addItem(ResultsTexts::AllClasses);
+    m_cboClass->setItemData(0, AllClasses, EntryKindRole);
     for (const QString &c : m_model->classes()) {
-        m_class->addItem(c, c);
-        m_class->setItemData(m_class->count() - 1, OneClass, EntryKindRole);
+        m_cboClass->addItem(c, c);
+        m_cboClass->setItemData(m_cboClass->count() - 1, OneClass, EntryKindRole);
     }
     if (m_model->hasRecordsWithoutClass() || kind == WithoutClass) {
-        m_class->addItem(ResultsTexts::NoClass);
-        m_class->setItemData(m_class->count() - 1, WithoutClass, EntryKindRole);
+        m_cboClass->addItem(ResultsTexts::NoClass);
+        m_cboClass->setItemData(m_cboClass->count() - 1, WithoutClass, EntryKindRole);
     }
     // The teacher's choice stays, even while its class has no records.
     int index = 0;
     if (kind == OneClass) {
-        index = m_class->findData(current);
+        index = m_cboClass->findData(current);
         if (index < 0) {
-            m_class->insertItem(1, current, current);
-            m_class->setItemData(1, OneClass, EntryKindRole);
+            m_cboClass->insertItem(1, current, current);
+            m_cboClass->setItemData(1, OneClass, EntryKindRole);
             index = 1;
         }
     } else if (kind == WithoutClass) {
-        index = m_class->count() - 1;
+        index = m_cboClass->count() - 1;
     }
-    m_class->setCurrentIndex(index);
+    m_cboClass->setCurrentIndex(index);
 }
 
 QString FrmResults::selectionText() const
@@ -331,8 +331,8 @@ QString FrmResults::selectionText() const
         parts.append(ResultsTexts::DateFrom.arg(from.toString(ResultsTexts::DateFormat)));
     if (to.isValid())
         parts.append(ResultsTexts::DateTo.arg(to.toString(ResultsTexts::DateFormat)));
-    if (!m_search->text().trimmed().isEmpty())
-        parts.append(ResultsTexts::SearchSelection.arg(m_search->text().trimmed()));
+    if (!m_txtSearch->text().trimmed().isEmpty())
+        parts.append(ResultsTexts::SearchSelection.arg(m_txtSearch->text().trimmed()));
     QString text = parts.join(QStringLiteral(", "));
     text[0] = text[0].toUpper();
     return text;
@@ -349,14 +349,14 @@ void FrmResults::updateStatus()
     else if (files.size() > 1)
         parts.append(ResultsTexts::ManyFiles.arg(files.size()));
     parts.append(m_problems);
-    m_status->setText(parts.join(QStringLiteral(" · ")));
+    m_lblStatus->setText(parts.join(QStringLiteral(" · ")));
 }
 
 QList<int> FrmResults::shownColumns() const
 {
     QList<int> columns;
     for (int c = 0; c < ResultsModel::ColumnCount; ++c)
-        if (!m_table->isColumnHidden(c))
+        if (!m_tblResults->isColumnHidden(c))
             columns.append(c);
     return columns;
 }

@@ -71,12 +71,12 @@ private:
     QList<std::pair<qint64, QDateTime>> m_stamps; // size and time of each file when read
     QStringList m_problems;
 
-    QTableView *m_table = nullptr;
-    QComboBox *m_class = nullptr;
-    QCheckBox *m_fromOn = nullptr;
-    QDateEdit *m_from = nullptr;
-    QCheckBox *m_toOn = nullptr;
-    QDateEdit *m_to = nullptr;
-    QLineEdit *m_search = nullptr;
-    QLabel *m_status = nullptr;
+    QTableView *m_tblResults = nullptr;
+    QComboBox *m_cboClass = nullptr;
+    QCheckBox *m_chkFrom = nullptr;
+    QDateEdit *m_dtpFrom = nullptr;
+    QCheckBox *m_chkTo = nullptr;
+    QDateEdit *m_dtpTo = nullptr;
+    QLineEdit *m_txtSearch = nullptr;
+    QLabel *m_lblStatus = nullptr;
 };

@@ -375,6 +375,18 @@ bool FrmResults::writable(const QString &path)
     return !results;
 }
 
+QString FrmResults::askSavePath(const QString &action, const QString &suggested, const QString &filter,
+                               const QString &suffix)
+{
+    QString path = m_dialogs->saveFile(this, QString(action).remove(u'…'),
+                                       QDir::home().filePath(suggested + u'.' + suffix), filter);
+    if (path.isEmpty())
+        return {};
+    if (QFileInfo(path).suffix().isEmpty())
+        path += u'.' + suffix;
+    return writable(path) ? path : QString();
+}
+
 void FrmResults::ActOpen_Triggered()
 {
     const QString folder = m_model->files().isEmpty() ? QDir::currentPath()
@@ -394,14 +406,9 @@ void FrmResults::ActExport_Triggered()
     QString suggested = ResultsTexts::SuggestedName;
     if (const std::optional<QString> cls = m_filter->classFilter(); cls && !cls->isEmpty())
         suggested += u' ' + *cls;
-    QString path = m_dialogs->saveFile(this, QString(ResultsTexts::ExportCsv).remove(u'…'),
-                                       QDir::home().filePath(suggested + QStringLiteral(".csv")),
-                                       ResultsTexts::CsvFilter);
+    const QString path = askSavePath(ResultsTexts::ExportCsv, suggested, ResultsTexts::CsvFilter,
+                                     QStringLiteral("csv"));
     if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".csv");
-    if (!writable(path))
         return;
 
     QList<CsvWriter::Column> columns;
@@ -436,14 +443,9 @@ void FrmResults::ActPrint_Triggered()
 
 void FrmResults::ActPdf_Triggered()
 {
-    QString path = m_dialogs->saveFile(this, QString(ResultsTexts::Pdf).remove(u'…'),
-                                       QDir::home().filePath(ResultsTexts::SuggestedName + QStringLiteral(".pdf")),
-                                       ResultsTexts::PdfFilter);
+    const QString path = askSavePath(ResultsTexts::Pdf, ResultsTexts::SuggestedName, ResultsTexts::PdfFilter,
+                                     QStringLiteral("pdf"));
     if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
-    if (!writable(path))
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

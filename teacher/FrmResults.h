@@ -61,6 +61,10 @@ private:
     QList<int> shownColumns() const;
     // A file name the export may write to: not one of the results files.
     bool writable(const QString &path);
+    // Asks where to save what `action` (a menu text) makes; a name without a
+    // suffix gets `suffix`. Empty when cancelled or when writable() refuses it.
+    QString askSavePath(const QString &action, const QString &suggested, const QString &filter,
+                        const QString &suffix);
 
     std::unique_ptr<ResultsDialogs> m_dialogs;
     ResultsModel *m_model;

@@ -322,7 +322,9 @@ QString FrmResults::selectionText() const
 {
     QStringList parts;
     const std::optional<QString> cls = m_filter->classFilter();
-    parts.append(!cls ? ResultsTexts::AllClasses : cls->isEmpty() ? ResultsTexts::NoClass : ResultsTexts::ClassSelection.arg(*cls));
+    parts.append(!cls             ? ResultsTexts::AllClasses
+                 : cls->isEmpty() ? ResultsTexts::NoClass
+                                  : ResultsTexts::ClassSelection.arg(*cls));
     const QDate from = m_filter->dateFrom();
     const QDate to = m_filter->dateTo();
     if (!from.isValid() && !to.isValid())

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <csignal>
@@ -461,21 +460,6 @@ QString ResultsLog::fieldText(const QString &text)
             c = u' ';
     }
     return result;
-}
-
-QString ResultsLog::decodeLine(QByteArrayView line)
-{
-    // Stateless: a character cut at the end of the line is an error of this
-    // line. A byte-order mark is kept as a character.
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8(line);
-    if (utf8.hasError()) {
-        text.resize(line.size());
-        appendCp1251(text.data(), line);
-    }
-    neutralise(text.data(), text.data() + text.size());
-    return text;
 }
 
 QString ResultsLog::decode(const QByteArray &bytes)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -72,16 +71,14 @@ public:
     static QString fieldText(const QString &text);
 
     // Text of a file for the viewer, built in one pass: each line read as
-    // UTF-8 where valid, else as Windows-1251 (files written by older copies
-    // of the program), as decodeLine() gives it. Line ends stay as they are in
-    // the file; a leading byte-order mark is dropped; a line longer than
-    // MaxLineChars is broken into lines of that length.
+    // UTF-8 where the whole line is valid UTF-8, else as Windows-1251 (files
+    // written by older copies of the program). Control characters other than
+    // tab, line feed and carriage return, and the controls of the writing
+    // direction, become U+FFFD, so neither a terminal nor a text box acts on
+    // them. Line ends stay as they are in the file; a leading byte-order mark
+    // is dropped; a line longer than MaxLineChars is broken into lines of
+    // that length.
     static QString decode(const QByteArray &bytes);
-    // One line's text: UTF-8 where the whole line is valid UTF-8, else
-    // Windows-1251. Control characters other than tab, line feed and carriage
-    // return, and the controls of the writing direction, become U+FFFD, so
-    // neither a terminal nor a text box acts on them.
-    static QString decodeLine(QByteArrayView line);
 
     // Appends the record of a finished test, creating the file if needed.
     Outcome append(const QString &name, const QString &grades, const QDateTime &finished) const;

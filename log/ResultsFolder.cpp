@@ -1,5 +1,7 @@
 #include "ResultsFolder.h"
 
+#include "LogTexts.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -11,36 +13,19 @@
 
 #include <unistd.h>
 
-namespace {
-
-// Messages about the folder: %1 is its full path, %2 the system's reason.
-QString missingText()
-{
-    return QStringLiteral("Папка для результатов «%1» не найдена. Если это общая папка класса, "
-                          "проверьте, что она подключена; иначе исправьте папку в параметре --dir.");
-}
-QString notFolderText() { return QStringLiteral("«%1» — не папка. Укажите в параметре --dir папку для результатов."); }
-QString noAccessText() { return QStringLiteral("Папка для результатов «%1» недоступна: %2."); }
-QString optionText() { return QStringLiteral("Папка, в которой лежит файл результатов res.dt."); }
-QString optionValueText() { return QStringLiteral("папка"); }
-QString filesText() { return QStringLiteral("Файлы результатов, которые нужно открыть."); }
-QString extraText() { return QStringLiteral("Лишние параметры: %1"); }
-
-} // namespace
-
 QString ResultsFolder::use(const QString &dir, Access access)
 {
     const QFileInfo info(dir);
     const QString path = QDir::cleanPath(info.absoluteFilePath());
     if (!info.exists())
-        return missingText().arg(path);
+        return LogTexts::FolderMissing.arg(path);
     if (!info.isDir())
-        return notFolderText().arg(path);
+        return LogTexts::NotFolder.arg(path);
     const QByteArray native = QFile::encodeName(path);
     const int mode = access == Access::ReadWrite ? R_OK | W_OK | X_OK : R_OK | X_OK;
     if (::access(native.constData(), mode) != 0 || !QDir::setCurrent(path)) {
         const int error = errno ? errno : EACCES;
-        return noAccessText().arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        return LogTexts::FolderNoAccess.arg(path, QString::fromLocal8Bit(std::strerror(error)));
     }
     return {};
 }
@@ -60,10 +45,10 @@ ResultsFolder::Start ResultsFolder::applyArguments(const QStringList &arguments,
     QCommandLineParser parser;
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption dir(QStringList{QStringLiteral("dir"), QStringLiteral("C")},
-                                 optionText(), optionValueText());
+                                 LogTexts::DirOption.toString(), LogTexts::DirValue.toString());
     parser.addOption(dir);
     if (takesFiles)
-        parser.addPositionalArgument(QStringLiteral("files"), filesText(), QStringLiteral("[файл…]"));
+        parser.addPositionalArgument(QStringLiteral("files"), LogTexts::FilesArgument.toString(), LogTexts::FilesSyntax.toString());
 
     Start start;
     if (!parser.parse(arguments)) {
@@ -76,7 +61,7 @@ ResultsFolder::Start ResultsFolder::applyArguments(const QStringList &arguments,
         return start;
     }
     if (!takesFiles && !parser.positionalArguments().isEmpty()) {
-        start.problem = extraText().arg(parser.positionalArguments().join(u' '));
+        start.problem = LogTexts::ExtraArguments.arg(parser.positionalArguments().join(u' '));
         return start;
     }
     // Files named on the command line are taken as the user meant them, from

@@ -18,7 +18,8 @@ public:
         QStringList files; // further arguments (the results program opens them)
 
         // Prints the help or the problem (for a terminal); true when there
-        // was either, so that the program shows the problem and stops.
+        // was either, so that the program leaves after the help and shows
+        // the problem (the pupil's program then stops).
         bool report() const;
     };
 
@@ -30,6 +31,7 @@ public:
     static Start applyArguments(const QStringList &arguments, Access access,
                                 bool takesFiles = false);
 
+private:
     // Moves to `dir`; empty text when done, else the message.
     static QString use(const QString &dir, Access access);
 };

@@ -1,10 +1,11 @@
 #include "ResultsLog.h"
 
+#include "LogTexts.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <csignal>
@@ -19,29 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The file's names and the warnings about it, in one place. In a warning %1
-// is always the file's full path and the last argument the reason.
-namespace Texts {
-constexpr QStringView FileName = u"res.dt";
-constexpr QStringView BackupName = u"res.dt.bak";
-constexpr QStringView AppendFailed = u"Не удалось записать результат в файл \"%1\": %2.";
-constexpr QStringView ReadFailed = u"Не удалось прочитать файл результатов \"%1\": %2.";
-constexpr QStringView ClearFailed = u"Не удалось очистить файл результатов \"%1\": %2.";
-constexpr QStringView BackupFailed =
-        u"Файл результатов \"%1\" не очищен: не удалось сохранить его записи в файл \"%2\": %3.";
-constexpr QStringView Busy = u"файл занят другой программой";
-constexpr QStringView TooLarge = u"файл больше %1 МБ, это не файл результатов";
-// What stands at the path instead of a regular file.
-constexpr QStringView NotRegular = u"там не обычный файл, а %1";
-constexpr QStringView LinkTo = u"ссылка на %1 \"%2\"";
-constexpr QStringView Folder = u"каталог";
-constexpr QStringView Fifo = u"именованный канал (FIFO)";
-constexpr QStringView CharDevice = u"символьное устройство";
-constexpr QStringView BlockDevice = u"блочное устройство";
-constexpr QStringView Socket = u"сокет";
-constexpr QStringView Special = u"особый файл";
-} // namespace Texts
 
 // Why an operation on the file did not go through.
 struct Problem {
@@ -60,11 +38,11 @@ QString reason(const Problem &problem)
     case Problem::System:
         return QString::fromLocal8Bit(std::strerror(problem.error));
     case Problem::NotRegular:
-        return Texts::NotRegular.arg(problem.what);
+        return LogTexts::NotRegular.arg(problem.what);
     case Problem::Busy:
-        return Texts::Busy.toString();
+        return LogTexts::Busy.toString();
     case Problem::TooLarge:
-        return Texts::TooLarge.arg(QString::number(ResultsLog::MaxReadBytes >> 20));
+        return LogTexts::TooLarge.arg(QString::number(ResultsLog::MaxReadBytes >> 20));
     case Problem::None:
         break;
     }
@@ -89,16 +67,16 @@ auto retryOnSignal(Call call)
 QString kindOfFile(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return Texts::Folder.toString();
+        return LogTexts::Folder.toString();
     if (S_ISFIFO(mode))
-        return Texts::Fifo.toString();
+        return LogTexts::Fifo.toString();
     if (S_ISCHR(mode))
-        return Texts::CharDevice.toString();
+        return LogTexts::CharDevice.toString();
     if (S_ISBLK(mode))
-        return Texts::BlockDevice.toString();
+        return LogTexts::BlockDevice.toString();
     if (S_ISSOCK(mode))
-        return Texts::Socket.toString();
-    return Texts::Special.toString();
+        return LogTexts::Socket.toString();
+    return LogTexts::Special.toString();
 }
 
 Problem notRegular(const QString &name, mode_t mode)
@@ -106,7 +84,7 @@ Problem notRegular(const QString &name, mode_t mode)
     QString what = kindOfFile(mode);
     const QFileInfo info(name);
     if (info.isSymLink())
-        what = Texts::LinkTo.arg(what, info.symLinkTarget());
+        what = LogTexts::LinkTo.arg(what, info.symLinkTarget());
     return {Problem::NotRegular, 0, what};
 }
 
@@ -446,12 +424,17 @@ ResultsLog::ResultsLog(std::chrono::milliseconds lockWait)
 
 QString ResultsLog::fileName()
 {
-    return Texts::FileName.toString();
+    return LogTexts::FileName.toString();
 }
 
 QString ResultsLog::backupName()
 {
-    return Texts::BackupName.toString();
+    return LogTexts::BackupName.toString();
+}
+
+QString ResultsLog::gradesText(int grade1, int grade2)
+{
+    return QStringLiteral("%1 %2, %3").arg(LogTexts::GradesLabel, QString::number(grade1), QString::number(grade2));
 }
 
 QString ResultsLog::pathOf(const QString &name)
@@ -462,9 +445,9 @@ QString ResultsLog::pathOf(const QString &name)
 QByteArray ResultsLog::record(const QDateTime &finished, const QString &name,
                               const QString &grades, const QLocale &locale)
 {
-    const QString line = locale.toString(finished.date(), QLocale::ShortFormat) + u'\t'
-            + locale.toString(finished.time(), longTimeWithoutZone(locale)) + u'\t'
-            + fieldText(name) + u'\t' + fieldText(grades) + QStringLiteral("\r\n");
+    const QString line = locale.toString(finished.date(), QLocale::ShortFormat) + FieldSeparator
+            + locale.toString(finished.time(), longTimeWithoutZone(locale)) + FieldSeparator
+            + fieldText(name) + FieldSeparator + fieldText(grades) + QStringLiteral("\r\n");
     return line.toUtf8();
 }
 
@@ -477,21 +460,6 @@ QString ResultsLog::fieldText(const QString &text)
             c = u' ';
     }
     return result;
-}
-
-QString ResultsLog::decodeLine(QByteArrayView line)
-{
-    // Stateless: a character cut at the end of the line is an error of this
-    // line. A byte-order mark is kept as a character.
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8(line);
-    if (utf8.hasError()) {
-        text.resize(line.size());
-        appendCp1251(text.data(), line);
-    }
-    neutralise(text.data(), text.data() + text.size());
-    return text;
 }
 
 QString ResultsLog::decode(const QByteArray &bytes)
@@ -579,7 +547,7 @@ ResultsLog::Outcome ResultsLog::append(const QString &name, const QString &grade
     if (file->problem().kind == Problem::System && file->problem().error == EACCES)
         file = std::make_unique<LockedFile>(fileName(), O_WRONLY | O_APPEND | O_CREAT, F_WRLCK, m_lockWait);
     if (file->problem())
-        return failed(Texts::AppendFailed, file->problem());
+        return failed(LogTexts::AppendFailed, file->problem());
 
     Problem problem = appendOnOwnLine(file->fd(), [&](qint64 &written) {
         return writeAll(file->fd(), bytes, written);
@@ -587,7 +555,7 @@ ResultsLog::Outcome ResultsLog::append(const QString &name, const QString &grade
     const Problem closed = file->finish();
     if (!problem)
         problem = closed;
-    return problem ? failed(Texts::AppendFailed, problem) : Outcome{};
+    return problem ? failed(LogTexts::AppendFailed, problem) : Outcome{};
 }
 
 ResultsLog::Outcome ResultsLog::readAll(QString *text) const
@@ -599,24 +567,24 @@ ResultsLog::Outcome ResultsLog::readAll(QString *text) const
         // No test has been recorded yet.
         if (file.problem().kind == Problem::System && file.problem().error == ENOENT)
             return {};
-        return failed(Texts::ReadFailed, file.problem());
+        return failed(LogTexts::ReadFailed, file.problem());
     }
 
     const off_t size = sizeOf(file.fd());
     if (size > MaxReadBytes)
-        return failed(Texts::ReadFailed, {Problem::TooLarge, 0, {}});
+        return failed(LogTexts::ReadFailed, {Problem::TooLarge, 0, {}});
     QByteArray bytes;
     bytes.reserve(qsizetype(size) + 1);
     char buffer[65536];
     for (;;) {
         const ssize_t got = retryOnSignal([&] { return ::read(file.fd(), buffer, sizeof buffer); });
         if (got < 0)
-            return failed(Texts::ReadFailed, systemProblem(errno));
+            return failed(LogTexts::ReadFailed, systemProblem(errno));
         if (got == 0)
             break;
         // The file grows while it is read (something keeps writing to it).
         if (bytes.size() + got > MaxReadBytes)
-            return failed(Texts::ReadFailed, {Problem::TooLarge, 0, {}});
+            return failed(LogTexts::ReadFailed, {Problem::TooLarge, 0, {}});
         bytes.append(buffer, qsizetype(got));
     }
     file.finish();
@@ -630,11 +598,11 @@ ResultsLog::Outcome ResultsLog::clear() const
     // being written by another copy of the program is never cut in half.
     LockedFile file(fileName(), O_RDWR | O_CREAT, F_WRLCK, m_lockWait);
     if (file.problem())
-        return failed(Texts::ClearFailed, file.problem());
+        return failed(LogTexts::ClearFailed, file.problem());
 
     const off_t size = sizeOf(file.fd());
     if (size < 0)
-        return failed(Texts::ClearFailed, systemProblem(errno));
+        return failed(LogTexts::ClearFailed, systemProblem(errno));
     if (size > 0) {
         // The records go to the backup first, under the lock of the file.
         LockedFile backup(backupName(), O_RDWR | O_APPEND | O_CREAT, NoLock, m_lockWait);
@@ -659,7 +627,7 @@ ResultsLog::Outcome ResultsLog::clear() const
                 problem = closed;
         }
         if (problem)
-            return {false, Texts::BackupFailed.arg(pathOf(fileName()), pathOf(backupName()), reason(problem))};
+            return {false, LogTexts::BackupFailed.arg(pathOf(fileName()), pathOf(backupName()), reason(problem))};
     }
 
     Problem problem;
@@ -668,5 +636,5 @@ ResultsLog::Outcome ResultsLog::clear() const
     const Problem closed = file.finish();
     if (!problem)
         problem = closed;
-    return problem ? failed(Texts::ClearFailed, problem) : Outcome{};
+    return problem ? failed(LogTexts::ClearFailed, problem) : Outcome{};
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -55,6 +54,11 @@ public:
         explicit operator bool() const { return ok; }
     };
 
+    // Between the four fields of a record: date, time, name, grades.
+    static constexpr QChar FieldSeparator = u'\t';
+    // The grades field of a record: "оценки: G1, G2".
+    static QString gradesText(int grade1, int grade2);
+
     // One record, as bytes: date <tab> time <tab> name <tab> grades CR LF,
     // encoded as UTF-8 without a byte-order mark. The date is in the locale's
     // short format, the time in its long format without the time zone. The
@@ -67,16 +71,14 @@ public:
     static QString fieldText(const QString &text);
 
     // Text of a file for the viewer, built in one pass: each line read as
-    // UTF-8 where valid, else as Windows-1251 (files written by older copies
-    // of the program), as decodeLine() gives it. Line ends stay as they are in
-    // the file; a leading byte-order mark is dropped; a line longer than
-    // MaxLineChars is broken into lines of that length.
+    // UTF-8 where the whole line is valid UTF-8, else as Windows-1251 (files
+    // written by older copies of the program). Control characters other than
+    // tab, line feed and carriage return, and the controls of the writing
+    // direction, become U+FFFD, so neither a terminal nor a text box acts on
+    // them. Line ends stay as they are in the file; a leading byte-order mark
+    // is dropped; a line longer than MaxLineChars is broken into lines of
+    // that length.
     static QString decode(const QByteArray &bytes);
-    // One line's text: UTF-8 where the whole line is valid UTF-8, else
-    // Windows-1251. Control characters other than tab, line feed and carriage
-    // return, and the controls of the writing direction, become U+FFFD, so
-    // neither a terminal nor a text box acts on them.
-    static QString decodeLine(QByteArrayView line);
 
     // Appends the record of a finished test, creating the file if needed.
     Outcome append(const QString &name, const QString &grades, const QDateTime &finished) const;

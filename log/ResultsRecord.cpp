@@ -1,5 +1,8 @@
 #include "ResultsRecord.h"
 
+#include "LogTexts.h"
+#include "ResultsLog.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -150,7 +153,7 @@ bool isSlashDate(const QList<Token> &numbers)
 
 QStringView firstField(QStringView line)
 {
-    const qsizetype tab = line.indexOf(u'\t');
+    const qsizetype tab = line.indexOf(ResultsLog::FieldSeparator);
     return tab < 0 ? line : line.first(tab);
 }
 
@@ -161,14 +164,13 @@ QStringView withoutLineEnd(QStringView line)
     return line;
 }
 
-// "оценки: 5, 4": the two grades, or false.
+// "оценки: 5, 4", as ResultsLog::gradesText() writes it: the two grades, or false.
 bool parseGrades(QStringView text, int *grade1, int *grade2)
 {
-    static const QString prefix = QStringLiteral("оценки:");
     text = text.trimmed();
-    if (!text.startsWith(prefix, Qt::CaseInsensitive))
+    if (!text.startsWith(LogTexts::GradesLabel, Qt::CaseInsensitive))
         return false;
-    const QList<Token> parts = tokens(text.sliced(prefix.size()));
+    const QList<Token> parts = tokens(text.sliced(LogTexts::GradesLabel.size()));
     if (parts.size() != 2 || !parts.at(0).number || !parts.at(1).number
         || parts.at(1).separatorBefore != u',')
         return false;
@@ -287,11 +289,11 @@ ResultsRecord ResultsRecord::parse(QStringView line, DateOrder order)
     line = withoutLineEnd(line);
     r.line = line.toString();
 
-    // date <tab> time <tab> name <tab> grades
+    // date, time, name, grades, as ResultsLog::record() writes them
     QStringView fields[4];
     qsizetype start = 0;
     for (int i = 0; i < 4; ++i) {
-        const qsizetype tab = line.indexOf(u'\t', start);
+        const qsizetype tab = line.indexOf(ResultsLog::FieldSeparator, start);
         if ((tab < 0) != (i == 3))
             return r;
         fields[i] = line.sliced(start, (tab < 0 ? line.size() : tab) - start);

@@ -25,16 +25,15 @@ struct ResultsRecord {
     int grade1 = 0;    // 2..5
     int grade2 = 0;    // 2..5
 
-    // One line, without its line end.
-    static ResultsRecord parse(QStringView line, DateOrder order = DateOrder::DayFirst);
-
     // The records of a whole decoded file, one per line that is not blank, in
     // file order. Dates written day/month or month/day are told apart by the
     // file as a whole: a first number above 12 anywhere means day first.
     static QList<ResultsRecord> parseText(const QString &text);
 
-    // Pieces, for the parser and for whoever reads the same texts elsewhere.
-    static QDate parseDate(QStringView text, DateOrder order = DateOrder::DayFirst);
+private:
+    // One line, without its line end, and its fields' parts.
+    static ResultsRecord parse(QStringView line, DateOrder order);
+    static QDate parseDate(QStringView text, DateOrder order);
     static QTime parseTime(QStringView text);
     // The class after the name's last comma, as "7Б"; empty when there is none.
     // `pupil`, when given, gets the name without that class.

@@ -16,7 +16,6 @@ constexpr QStringView TimeCaption = u"Осталось: %1 мин";
 constexpr QStringView NameCaption = u"%1, Ваш результат:";
 constexpr QStringView Points1Caption = u"%1 из 7";
 constexpr QStringView Points2Caption = u"%1 из 8";
-constexpr QStringView GradesText = u"оценки: %1, %2";
 
 // By the final grade, 2 to 5.
 constexpr QStringView Comment2 = u"Очень плохо! Двоечник!";

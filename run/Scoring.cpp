@@ -1,5 +1,6 @@
 #include "Scoring.h"
 
+#include "ResultsLog.h"
 #include "RunTexts.h"
 
 namespace Scoring {
@@ -73,7 +74,7 @@ ResultTexts resultTexts(const QString &studentName, const TestResult &result)
 
 QString gradesText(const TestResult &result)
 {
-    return RunTexts::GradesText.arg(QString::number(result.grade1), QString::number(result.grade2));
+    return ResultsLog::gradesText(result.grade1, result.grade2);
 }
 
 } // namespace Scoring

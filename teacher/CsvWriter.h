@@ -22,9 +22,9 @@ public:
 
     QByteArray write(const QAbstractItemModel &model) const;
 
+private:
     // One field as it stands in the file.
     static QString field(const QVariant &value);
 
-private:
     QList<Column> m_columns;
 };

@@ -1,11 +1,13 @@
 #include "FrmResults.h"
 
 #include "CsvWriter.h"
+#include "ReadyDrawn.h"
 #include "ResultsDialogs.h"
 #include "ResultsFilter.h"
 #include "ResultsLog.h"
 #include "ResultsModel.h"
 #include "ResultsReport.h"
+#include "ResultsTexts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,47 +32,6 @@
 
 namespace {
 
-// The window's fixed texts.
-namespace Text {
-QString allClasses() { return QStringLiteral("Все классы"); }
-QString noClass() { return QStringLiteral("Без класса"); }
-QString classLabel() { return QStringLiteral("Класс:"); }
-QString from() { return QStringLiteral("с"); }
-QString to() { return QStringLiteral("по"); }
-QString search() { return QStringLiteral("Поиск по фамилии"); }
-QString reset() { return QStringLiteral("Сбросить"); }
-QString open() { return QStringLiteral("Открыть…"); }
-QString reload() { return QStringLiteral("Обновить"); }
-QString exportCsv() { return QStringLiteral("Экспорт в CSV…"); }
-QString print() { return QStringLiteral("Печать…"); }
-QString pdf() { return QStringLiteral("Сохранить в PDF…"); }
-QString quit() { return QStringLiteral("Выход"); }
-QString fileMenu() { return QStringLiteral("&Файл"); }
-QString csvFilter() { return QStringLiteral("Таблица CSV (*.csv)"); }
-QString pdfFilter() { return QStringLiteral("Документ PDF (*.pdf)"); }
-QString suggestedName() { return QStringLiteral("Результаты"); }
-QString classSelection() { return QStringLiteral("класс %1"); }
-QString dateFrom() { return QStringLiteral("с %1"); }
-QString dateTo() { return QStringLiteral("по %1"); }
-QString allDates() { return QStringLiteral("все даты"); }
-QString searchSelection() { return QStringLiteral("фамилия содержит «%1»"); }
-QString shown() { return QStringLiteral("Показано записей: %1 из %2"); }
-QString notRecords() { return QStringLiteral("строк, не похожих на запись: %1"); }
-QString oneFile() { return QStringLiteral("файл: %1"); }
-QString manyFiles() { return QStringLiteral("файлов: %1"); }
-QString isResultsFile()
-{
-    return QStringLiteral("«%1» — файл результатов. Программа его не изменяет; выберите для "
-                          "сохранения другое имя.");
-}
-QString saveFailed() { return QStringLiteral("Не удалось сохранить файл «%1»: %2."); }
-} // namespace Text
-
-const QString &dateFormat()
-{
-    static const QString format = QStringLiteral("dd.MM.yyyy");
-    return format;
-}
 
 // Kinds of entries in the class list, kept as the entries' data.
 enum ClassEntry { AllClasses, OneClass, WithoutClass };
@@ -86,8 +47,8 @@ FrmResults::FrmResults(std::unique_ptr<ResultsDialogs> dialogs, QWidget *parent)
     , m_watcher(new QFileSystemWatcher(this))
 {
     setObjectName(QStringLiteral("FrmResults"));
-    setWindowTitle(ResultsReport::title());
-    setWindowIcon(QIcon(QStringLiteral(":/assets/itogi.svg")));
+    setWindowTitle(ResultsTexts::Title);
+    setWindowIcon(ReadyDrawn::icon(QStringLiteral("itogi")));
     buildWindow();
 
     // Pupils finish while the teacher watches: any change to a file, or to the
@@ -121,23 +82,23 @@ void FrmResults::buildWindow()
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    QAction *open = action("ActOpen", Text::open(), QKeySequence::Open, &FrmResults::ActOpen_Triggered);
-    QAction *reload = action("ActReload", Text::reload(), QKeySequence::Refresh, &FrmResults::ActReload_Triggered);
-    QAction *exportCsv = action("ActExport", Text::exportCsv(), QKeySequence(), &FrmResults::ActExport_Triggered);
-    QAction *print = action("ActPrint", Text::print(), QKeySequence::Print, &FrmResults::ActPrint_Triggered);
-    QAction *pdf = action("ActPdf", Text::pdf(), QKeySequence(), &FrmResults::ActPdf_Triggered);
-    auto *quit = new QAction(Text::quit(), this);
+    QAction *open = action("ActOpen", ResultsTexts::Open, QKeySequence::Open, &FrmResults::ActOpen_Triggered);
+    QAction *reload = action("ActReload", ResultsTexts::Reload, QKeySequence::Refresh, &FrmResults::ActReload_Triggered);
+    QAction *exportCsv = action("ActExport", ResultsTexts::ExportCsv, QKeySequence(), &FrmResults::ActExport_Triggered);
+    QAction *print = action("ActPrint", ResultsTexts::Print, QKeySequence::Print, &FrmResults::ActPrint_Triggered);
+    QAction *pdf = action("ActPdf", ResultsTexts::Pdf, QKeySequence(), &FrmResults::ActPdf_Triggered);
+    auto *quit = new QAction(ResultsTexts::Quit, this);
     quit->setObjectName(QStringLiteral("ActQuit"));
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
 
-    QMenu *file = menuBar()->addMenu(Text::fileMenu());
+    QMenu *file = menuBar()->addMenu(ResultsTexts::FileMenu);
     file->addActions({open, reload});
     file->addSeparator();
     file->addActions({exportCsv, print, pdf});
     file->addSeparator();
     file->addAction(quit);
-    QToolBar *tools = addToolBar(Text::fileMenu().remove(u'&'));
+    QToolBar *tools = addToolBar(QString(ResultsTexts::FileMenu).remove(u'&'));
     tools->setObjectName(QStringLiteral("ToolBar"));
     tools->setMovable(false);
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -148,105 +109,105 @@ void FrmResults::buildWindow()
     auto *filters = new QHBoxLayout;
     layout->addLayout(filters);
 
-    auto *classLabel = new QLabel(Text::classLabel(), central);
-    m_class = new QComboBox(central);
-    m_class->setObjectName(QStringLiteral("CboClass"));
-    m_class->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    classLabel->setBuddy(m_class);
-    m_fromOn = new QCheckBox(Text::from(), central);
-    m_fromOn->setObjectName(QStringLiteral("ChkFrom"));
-    m_from = new QDateEdit(central);
-    m_from->setObjectName(QStringLiteral("DtpFrom"));
-    m_toOn = new QCheckBox(Text::to(), central);
-    m_toOn->setObjectName(QStringLiteral("ChkTo"));
-    m_to = new QDateEdit(central);
-    m_to->setObjectName(QStringLiteral("DtpTo"));
-    for (QDateEdit *edit : {m_from, m_to}) {
+    auto *classLabel = new QLabel(ResultsTexts::ClassLabel, central);
+    m_cboClass = new QComboBox(central);
+    m_cboClass->setObjectName(QStringLiteral("CboClass"));
+    m_cboClass->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    classLabel->setBuddy(m_cboClass);
+    m_chkFrom = new QCheckBox(ResultsTexts::From, central);
+    m_chkFrom->setObjectName(QStringLiteral("ChkFrom"));
+    m_dtpFrom = new QDateEdit(central);
+    m_dtpFrom->setObjectName(QStringLiteral("DtpFrom"));
+    m_chkTo = new QCheckBox(ResultsTexts::To, central);
+    m_chkTo->setObjectName(QStringLiteral("ChkTo"));
+    m_dtpTo = new QDateEdit(central);
+    m_dtpTo->setObjectName(QStringLiteral("DtpTo"));
+    for (QDateEdit *edit : {m_dtpFrom, m_dtpTo}) {
         edit->setCalendarPopup(true);
-        edit->setDisplayFormat(dateFormat());
+        edit->setDisplayFormat(ResultsTexts::DateFormat);
         edit->setDate(QDate::currentDate());
         edit->setEnabled(false);
     }
-    m_search = new QLineEdit(central);
-    m_search->setObjectName(QStringLiteral("TxtSearch"));
-    m_search->setPlaceholderText(Text::search());
-    m_search->setClearButtonEnabled(true);
-    auto *reset = new QPushButton(Text::reset(), central);
+    m_txtSearch = new QLineEdit(central);
+    m_txtSearch->setObjectName(QStringLiteral("TxtSearch"));
+    m_txtSearch->setPlaceholderText(ResultsTexts::Search);
+    m_txtSearch->setClearButtonEnabled(true);
+    auto *reset = new QPushButton(ResultsTexts::Reset, central);
     reset->setObjectName(QStringLiteral("CmdReset"));
 
     filters->addWidget(classLabel);
-    filters->addWidget(m_class);
+    filters->addWidget(m_cboClass);
     filters->addSpacing(12);
-    filters->addWidget(m_fromOn);
-    filters->addWidget(m_from);
-    filters->addWidget(m_toOn);
-    filters->addWidget(m_to);
+    filters->addWidget(m_chkFrom);
+    filters->addWidget(m_dtpFrom);
+    filters->addWidget(m_chkTo);
+    filters->addWidget(m_dtpTo);
     filters->addSpacing(12);
-    filters->addWidget(m_search, 1);
+    filters->addWidget(m_txtSearch, 1);
     filters->addWidget(reset);
 
-    m_table = new QTableView(central);
-    m_table->setObjectName(QStringLiteral("TblResults"));
-    m_table->setModel(m_filter);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setAlternatingRowColors(true);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->setVisible(false);
+    m_tblResults = new QTableView(central);
+    m_tblResults->setObjectName(QStringLiteral("TblResults"));
+    m_tblResults->setModel(m_filter);
+    m_tblResults->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tblResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tblResults->setAlternatingRowColors(true);
+    m_tblResults->setWordWrap(false);
+    m_tblResults->verticalHeader()->setVisible(false);
     // One fixed row height: the view need not measure 100,000 rows.
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-    QHeaderView *header = m_table->horizontalHeader();
+    m_tblResults->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_tblResults->verticalHeader()->setDefaultSectionSize(m_tblResults->fontMetrics().height() + 6);
+    QHeaderView *header = m_tblResults->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(ResultsModel::Pupil, QHeaderView::Stretch);
-    const int digitWidth = m_table->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000"));
+    const int digitWidth = m_tblResults->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000"));
     header->resizeSection(ResultsModel::Date, digitWidth);
     header->resizeSection(ResultsModel::Time, digitWidth);
     header->resizeSection(ResultsModel::File, digitWidth * 2);
     // Oldest first, as the records were written; any column sorts on a click.
     header->setSortIndicator(ResultsModel::Date, Qt::AscendingOrder);
-    m_table->setSortingEnabled(true);
-    layout->addWidget(m_table, 1);
+    m_tblResults->setSortingEnabled(true);
+    layout->addWidget(m_tblResults, 1);
 
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("LblStatus"));
-    statusBar()->addWidget(m_status, 1);
+    m_lblStatus = new QLabel(this);
+    m_lblStatus->setObjectName(QStringLiteral("LblStatus"));
+    statusBar()->addWidget(m_lblStatus, 1);
     setCentralWidget(central);
     resize(900, 600);
 
-    connect(m_class, &QComboBox::currentIndexChanged, this, [this] {
-        const int kind = m_class->currentData(EntryKindRole).toInt();
+    connect(m_cboClass, &QComboBox::currentIndexChanged, this, [this] {
+        const int kind = m_cboClass->currentData(EntryKindRole).toInt();
         m_filter->setClassFilter(kind == AllClasses ? std::nullopt
                                  : std::optional<QString>(kind == WithoutClass ? QString()
-                                                                               : m_class->currentData().toString()));
+                                                                               : m_cboClass->currentData().toString()));
         updateStatus();
     });
-    connect(m_fromOn, &QCheckBox::toggled, this, &FrmResults::applyDates);
-    connect(m_toOn, &QCheckBox::toggled, this, &FrmResults::applyDates);
-    connect(m_from, &QDateEdit::dateChanged, this, &FrmResults::applyDates);
-    connect(m_to, &QDateEdit::dateChanged, this, &FrmResults::applyDates);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+    connect(m_chkFrom, &QCheckBox::toggled, this, &FrmResults::applyDates);
+    connect(m_chkTo, &QCheckBox::toggled, this, &FrmResults::applyDates);
+    connect(m_dtpFrom, &QDateEdit::dateChanged, this, &FrmResults::applyDates);
+    connect(m_dtpTo, &QDateEdit::dateChanged, this, &FrmResults::applyDates);
+    connect(m_txtSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_filter->setNameFilter(text);
         updateStatus();
     });
     connect(reset, &QPushButton::clicked, this, [this] {
-        m_class->setCurrentIndex(0);
-        m_fromOn->setChecked(false);
-        m_toOn->setChecked(false);
-        m_search->clear();
+        m_cboClass->setCurrentIndex(0);
+        m_chkFrom->setChecked(false);
+        m_chkTo->setChecked(false);
+        m_txtSearch->clear();
     });
     updateClasses();
     // A teacher's first choice is usually the class.
-    m_class->setFocus();
+    m_cboClass->setFocus();
 }
 
 void FrmResults::applyDates()
 {
-    m_from->setEnabled(m_fromOn->isChecked());
-    m_to->setEnabled(m_toOn->isChecked());
-    m_filter->setDateRange(m_fromOn->isChecked() ? m_from->date() : QDate(),
-                           m_toOn->isChecked() ? m_to->date() : QDate());
+    m_dtpFrom->setEnabled(m_chkFrom->isChecked());
+    m_dtpTo->setEnabled(m_chkTo->isChecked());
+    m_filter->setDateRange(m_chkFrom->isChecked() ? m_dtpFrom->date() : QDate(),
+                           m_chkTo->isChecked() ? m_dtpTo->date() : QDate());
     updateStatus();
 }
 
@@ -273,21 +234,16 @@ void FrmResults::open(const QStringList &files, bool warn)
             last = r.record.date;
     }
     m_model->setRows(absolute, std::move(rows));
-    if (!m_fromOn->isChecked() && first.isValid())
-        m_from->setDate(first);
-    if (!m_toOn->isChecked() && last.isValid())
-        m_to->setDate(last);
-    m_table->setColumnHidden(ResultsModel::File, absolute.size() < 2);
+    if (!m_chkFrom->isChecked() && first.isValid())
+        m_dtpFrom->setDate(first);
+    if (!m_chkTo->isChecked() && last.isValid())
+        m_dtpTo->setDate(last);
+    m_tblResults->setColumnHidden(ResultsModel::File, absolute.size() < 2);
     updateClasses();
     updateStatus();
     watch();
     if (warn && !m_problems.isEmpty())
         m_dialogs->warn(this, m_problems.join(u'\n'));
-}
-
-QStringList FrmResults::files() const
-{
-    return m_model->files();
 }
 
 QStringList FrmResults::startFiles(const QStringList &named)
@@ -297,9 +253,9 @@ QStringList FrmResults::startFiles(const QStringList &named)
 
 void FrmResults::reload()
 {
-    const int scroll = m_table->verticalScrollBar()->value();
+    const int scroll = m_tblResults->verticalScrollBar()->value();
     open(m_model->files());
-    m_table->verticalScrollBar()->setValue(scroll);
+    m_tblResults->verticalScrollBar()->setValue(scroll);
 }
 
 QList<std::pair<qint64, QDateTime>> FrmResults::stamps(const QStringList &files)
@@ -334,50 +290,52 @@ void FrmResults::watch()
 
 void FrmResults::updateClasses()
 {
-    const int kind = m_class->count() ? m_class->currentData(EntryKindRole).toInt() : AllClasses;
-    const QString current = m_class->currentData().toString();
-    const QSignalBlocker block(m_class);
-    m_class->clear();
-    m_class->addItem(Text::allClasses());
-    m_class->setItemData(0, AllClasses, EntryKindRole);
+    const int kind = m_cboClass->count() ? m_cboClass->currentData(EntryKindRole).toInt() : AllClasses;
+    const QString current = m_cboClass->currentData().toString();
+    const QSignalBlocker block(m_cboClass);
+    m_cboClass->clear();
+    m_cboClass->addItem(ResultsTexts::AllClasses);
+    m_cboClass->setItemData(0, AllClasses, EntryKindRole);
     for (const QString &c : m_model->classes()) {
-        m_class->addItem(c, c);
-        m_class->setItemData(m_class->count() - 1, OneClass, EntryKindRole);
+        m_cboClass->addItem(c, c);
+        m_cboClass->setItemData(m_cboClass->count() - 1, OneClass, EntryKindRole);
     }
     if (m_model->hasRecordsWithoutClass() || kind == WithoutClass) {
-        m_class->addItem(Text::noClass());
-        m_class->setItemData(m_class->count() - 1, WithoutClass, EntryKindRole);
+        m_cboClass->addItem(ResultsTexts::NoClass);
+        m_cboClass->setItemData(m_cboClass->count() - 1, WithoutClass, EntryKindRole);
     }
     // The teacher's choice stays, even while its class has no records.
     int index = 0;
     if (kind == OneClass) {
-        index = m_class->findData(current);
+        index = m_cboClass->findData(current);
         if (index < 0) {
-            m_class->insertItem(1, current, current);
-            m_class->setItemData(1, OneClass, EntryKindRole);
+            m_cboClass->insertItem(1, current, current);
+            m_cboClass->setItemData(1, OneClass, EntryKindRole);
             index = 1;
         }
     } else if (kind == WithoutClass) {
-        index = m_class->count() - 1;
+        index = m_cboClass->count() - 1;
     }
-    m_class->setCurrentIndex(index);
+    m_cboClass->setCurrentIndex(index);
 }
 
 QString FrmResults::selectionText() const
 {
     QStringList parts;
     const std::optional<QString> cls = m_filter->classFilter();
-    parts.append(!cls ? Text::allClasses() : cls->isEmpty() ? Text::noClass() : Text::classSelection().arg(*cls));
+    parts.append(!cls             ? ResultsTexts::AllClasses
+                 : cls->isEmpty() ? ResultsTexts::NoClass
+                                  : ResultsTexts::ClassSelection.arg(*cls));
     const QDate from = m_filter->dateFrom();
     const QDate to = m_filter->dateTo();
     if (!from.isValid() && !to.isValid())
-        parts.append(Text::allDates());
+        parts.append(ResultsTexts::AllDates);
     if (from.isValid())
-        parts.append(Text::dateFrom().arg(from.toString(dateFormat())));
+        parts.append(ResultsTexts::DateFrom.arg(from.toString(ResultsTexts::DateFormat)));
     if (to.isValid())
-        parts.append(Text::dateTo().arg(to.toString(dateFormat())));
-    if (!m_search->text().trimmed().isEmpty())
-        parts.append(Text::searchSelection().arg(m_search->text().trimmed()));
+        parts.append(ResultsTexts::DateTo.arg(to.toString(ResultsTexts::DateFormat)));
+    if (!m_txtSearch->text().trimmed().isEmpty())
+        parts.append(ResultsTexts::SearchSelection.arg(m_txtSearch->text().trimmed()));
     QString text = parts.join(QStringLiteral(", "));
     text[0] = text[0].toUpper();
     return text;
@@ -385,23 +343,23 @@ QString FrmResults::selectionText() const
 
 void FrmResults::updateStatus()
 {
-    QStringList parts{Text::shown().arg(m_filter->rowCount()).arg(m_model->rowCount())};
+    QStringList parts{ResultsTexts::Shown.arg(m_filter->rowCount()).arg(m_model->rowCount())};
     if (const int invalid = m_model->invalidCount())
-        parts.append(Text::notRecords().arg(invalid));
+        parts.append(ResultsTexts::NotRecords.arg(invalid));
     const QStringList &files = m_model->files();
     if (files.size() == 1)
-        parts.append(Text::oneFile().arg(QDir::toNativeSeparators(files.front())));
+        parts.append(ResultsTexts::OneFile.arg(QDir::toNativeSeparators(files.front())));
     else if (files.size() > 1)
-        parts.append(Text::manyFiles().arg(files.size()));
+        parts.append(ResultsTexts::ManyFiles.arg(files.size()));
     parts.append(m_problems);
-    m_status->setText(parts.join(QStringLiteral(" · ")));
+    m_lblStatus->setText(parts.join(QStringLiteral(" · ")));
 }
 
 QList<int> FrmResults::shownColumns() const
 {
     QList<int> columns;
     for (int c = 0; c < ResultsModel::ColumnCount; ++c)
-        if (!m_table->isColumnHidden(c))
+        if (!m_tblResults->isColumnHidden(c))
             columns.append(c);
     return columns;
 }
@@ -416,8 +374,20 @@ bool FrmResults::writable(const QString &path)
                 || (file.exists() && target.exists() && file.canonicalFilePath() == target.canonicalFilePath());
     }
     if (results)
-        m_dialogs->warn(this, Text::isResultsFile().arg(QDir::toNativeSeparators(target.absoluteFilePath())));
+        m_dialogs->warn(this, ResultsTexts::IsResultsFile.arg(QDir::toNativeSeparators(target.absoluteFilePath())));
     return !results;
+}
+
+QString FrmResults::askSavePath(const QString &action, const QString &suggested, const QString &filter,
+                               const QString &suffix)
+{
+    QString path = m_dialogs->saveFile(this, QString(action).remove(u'…'),
+                                       QDir::home().filePath(suggested + u'.' + suffix), filter);
+    if (path.isEmpty())
+        return {};
+    if (QFileInfo(path).suffix().isEmpty())
+        path += u'.' + suffix;
+    return writable(path) ? path : QString();
 }
 
 void FrmResults::ActOpen_Triggered()
@@ -436,17 +406,12 @@ void FrmResults::ActReload_Triggered()
 
 void FrmResults::ActExport_Triggered()
 {
-    QString suggested = Text::suggestedName();
+    QString suggested = ResultsTexts::SuggestedName;
     if (const std::optional<QString> cls = m_filter->classFilter(); cls && !cls->isEmpty())
         suggested += u' ' + *cls;
-    QString path = m_dialogs->saveFile(this, Text::exportCsv().remove(u'…'),
-                                       QDir::home().filePath(suggested + QStringLiteral(".csv")),
-                                       Text::csvFilter());
+    const QString path = askSavePath(ResultsTexts::ExportCsv, suggested, ResultsTexts::CsvFilter,
+                                     QStringLiteral("csv"));
     if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".csv");
-    if (!writable(path))
         return;
 
     QList<CsvWriter::Column> columns;
@@ -455,14 +420,14 @@ void FrmResults::ActExport_Triggered()
     const QByteArray bytes = CsvWriter(columns).write(*m_filter);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        m_dialogs->warn(this, Text::saveFailed().arg(QDir::toNativeSeparators(path), file.errorString()));
+        m_dialogs->warn(this, ResultsTexts::SaveFailed.arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
 namespace {
 
 void preparePrinter(QPrinter &printer)
 {
-    printer.setDocName(ResultsReport::title());
+    printer.setDocName(ResultsTexts::Title);
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
 }
 
@@ -481,14 +446,9 @@ void FrmResults::ActPrint_Triggered()
 
 void FrmResults::ActPdf_Triggered()
 {
-    QString path = m_dialogs->saveFile(this, Text::pdf().remove(u'…'),
-                                       QDir::home().filePath(Text::suggestedName() + QStringLiteral(".pdf")),
-                                       Text::pdfFilter());
+    const QString path = askSavePath(ResultsTexts::Pdf, ResultsTexts::SuggestedName, ResultsTexts::PdfFilter,
+                                     QStringLiteral("pdf"));
     if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
-    if (!writable(path))
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -496,5 +456,5 @@ void FrmResults::ActPdf_Triggered()
     printer.setOutputFileName(path);
     ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer);
     if (!QFileInfo::exists(path))
-        m_dialogs->warn(this, Text::saveFailed().arg(QDir::toNativeSeparators(path), QString()));
+        m_dialogs->warn(this, ResultsTexts::SaveFailed.arg(QDir::toNativeSeparators(path), QString()));
 }

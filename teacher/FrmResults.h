@@ -36,13 +36,10 @@ public:
     // Files that cannot be read are named in the status line and, when
     // `warn` is set, in a warning.
     void open(const QStringList &files, bool warn = false);
-    QStringList files() const;
     // The files to show at start: those named, else the results file of the
     // current directory.
     static QStringList startFiles(const QStringList &named);
 
-    const ResultsModel &model() const { return *m_model; }
-    const ResultsFilter &shown() const { return *m_filter; }
     // Which rows are shown, in words: "Класс 7Б, с 01.12.2026 по 31.12.2026".
     QString selectionText() const;
 
@@ -64,6 +61,10 @@ private:
     QList<int> shownColumns() const;
     // A file name the export may write to: not one of the results files.
     bool writable(const QString &path);
+    // Asks where to save what `action` (a menu text) makes; a name without a
+    // suffix gets `suffix`. Empty when cancelled or when writable() refuses it.
+    QString askSavePath(const QString &action, const QString &suggested, const QString &filter,
+                        const QString &suffix);
 
     std::unique_ptr<ResultsDialogs> m_dialogs;
     ResultsModel *m_model;
@@ -74,12 +75,12 @@ private:
     QList<std::pair<qint64, QDateTime>> m_stamps; // size and time of each file when read
     QStringList m_problems;
 
-    QTableView *m_table = nullptr;
-    QComboBox *m_class = nullptr;
-    QCheckBox *m_fromOn = nullptr;
-    QDateEdit *m_from = nullptr;
-    QCheckBox *m_toOn = nullptr;
-    QDateEdit *m_to = nullptr;
-    QLineEdit *m_search = nullptr;
-    QLabel *m_status = nullptr;
+    QTableView *m_tblResults = nullptr;
+    QComboBox *m_cboClass = nullptr;
+    QCheckBox *m_chkFrom = nullptr;
+    QDateEdit *m_dtpFrom = nullptr;
+    QCheckBox *m_chkTo = nullptr;
+    QDateEdit *m_dtpTo = nullptr;
+    QLineEdit *m_txtSearch = nullptr;
+    QLabel *m_lblStatus = nullptr;
 };

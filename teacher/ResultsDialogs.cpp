@@ -1,6 +1,6 @@
 #include "ResultsDialogs.h"
 
-#include "ResultsReport.h"
+#include "ResultsTexts.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -9,8 +9,8 @@
 
 QStringList ResultsDialogs::openFiles(QWidget *parent, const QString &folder)
 {
-    return QFileDialog::getOpenFileNames(parent, QStringLiteral("Открыть файлы результатов"), folder,
-                                         QStringLiteral("Файлы результатов (*.dt);;Все файлы (*)"));
+    return QFileDialog::getOpenFileNames(parent, ResultsTexts::OpenTitle, folder,
+                                         ResultsTexts::OpenFilter);
 }
 
 QString ResultsDialogs::saveFile(QWidget *parent, const QString &title, const QString &suggested,
@@ -22,11 +22,11 @@ QString ResultsDialogs::saveFile(QWidget *parent, const QString &title, const QS
 bool ResultsDialogs::choosePrinter(QWidget *parent, QPrinter *printer)
 {
     QPrintDialog dialog(printer, parent);
-    dialog.setWindowTitle(QStringLiteral("Печать"));
+    dialog.setWindowTitle(ResultsTexts::PrintTitle);
     return dialog.exec() == QDialog::Accepted;
 }
 
 void ResultsDialogs::warn(QWidget *parent, const QString &text)
 {
-    QMessageBox::warning(parent, ResultsReport::title(), text);
+    QMessageBox::warning(parent, ResultsTexts::Title, text);
 }

@@ -65,11 +65,6 @@ void ResultsFilter::refilter()
     invalidate();
 }
 
-bool ResultsFilter::isFiltered() const
-{
-    return m_class.has_value() || m_from.isValid() || m_to.isValid() || !m_name.isEmpty();
-}
-
 bool ResultsFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
     const ResultsRecord &r = m_model->row(sourceRow).record;

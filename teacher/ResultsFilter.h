@@ -25,9 +25,6 @@ public:
     QDate dateTo() const { return m_to; }
     // Part of the pupil's name, in any case; "е" also finds "ё".
     void setNameFilter(const QString &text);
-    QString nameFilter() const { return m_name; }
-
-    bool isFiltered() const;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;

@@ -1,6 +1,7 @@
 #include "ResultsModel.h"
 
 #include "ResultsLog.h"
+#include "ResultsTexts.h"
 #include "Scoring.h"
 
 #include <QBrush>
@@ -11,30 +12,6 @@
 #include <QSet>
 
 #include <algorithm>
-
-namespace {
-
-QString notRecordText() { return QStringLiteral("не запись"); }
-QString notRecordTip()
-{
-    return QStringLiteral("Строка %1 файла «%2» не похожа на запись теста и показана как есть.");
-}
-QString readFailedText() { return QStringLiteral("Не удалось прочитать файл «%1»: %2."); }
-QString missingText() { return QStringLiteral("Файл «%1» не найден."); }
-
-const QString &dateFormat()
-{
-    static const QString format = QStringLiteral("dd.MM.yyyy");
-    return format;
-}
-
-const QString &timeFormat()
-{
-    static const QString format = QStringLiteral("HH:mm:ss");
-    return format;
-}
-
-} // namespace
 
 ResultsModel::ResultsModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -58,8 +35,8 @@ QList<ResultsModel::Row> ResultsModel::read(const QStringList &files, QStringLis
         // Read only: this program never changes a results file.
         if (!file.open(QIODevice::ReadOnly)) {
             if (problems)
-                problems->append(file.exists() ? readFailedText().arg(path, file.errorString())
-                                               : missingText().arg(path));
+                problems->append(file.exists() ? ResultsTexts::ReadFailed.arg(path, file.errorString())
+                                               : ResultsTexts::Missing.arg(path));
             continue;
         }
         const QList<ResultsRecord> records = ResultsRecord::parseText(ResultsLog::decode(file.readAll()));
@@ -119,14 +96,14 @@ int ResultsModel::compareClasses(const QString &a, const QString &b)
 QString ResultsModel::columnTitle(int column)
 {
     switch (column) {
-    case Date: return QStringLiteral("Дата");
-    case Time: return QStringLiteral("Время");
-    case Pupil: return QStringLiteral("Ученик");
-    case Class: return QStringLiteral("Класс");
-    case Grade1: return QStringLiteral("Тема 1");
-    case Grade2: return QStringLiteral("Тема 2");
-    case Final: return QStringLiteral("Итог");
-    case File: return QStringLiteral("Файл");
+    case Date: return ResultsTexts::ColumnDate;
+    case Time: return ResultsTexts::ColumnTime;
+    case Pupil: return ResultsTexts::ColumnPupil;
+    case Class: return ResultsTexts::ColumnClass;
+    case Grade1: return ResultsTexts::ColumnGrade1;
+    case Grade2: return ResultsTexts::ColumnGrade2;
+    case Final: return ResultsTexts::ColumnFinal;
+    case File: return ResultsTexts::ColumnFile;
     default: return {};
     }
 }
@@ -168,14 +145,14 @@ QVariant ResultsModel::data(const QModelIndex &index, int role) const
         }
     case Qt::DisplayRole:
         switch (column) {
-        case Date: return rec.valid ? rec.date.toString(dateFormat()) : notRecordText();
-        case Time: return rec.valid ? rec.time.toString(timeFormat()) : QString();
+        case Date: return rec.valid ? rec.date.toString(ResultsTexts::DateFormat) : ResultsTexts::NotRecord;
+        case Time: return rec.valid ? rec.time.toString(ResultsTexts::TimeFormat) : QString();
         case File: return QFileInfo(m_files.value(r.file)).fileName();
         default: return data(index, RawRole);
         }
     case Qt::ToolTipRole:
         if (!rec.valid)
-            return notRecordTip().arg(r.line).arg(m_files.value(r.file));
+            return ResultsTexts::NotRecordTip.arg(r.line).arg(m_files.value(r.file));
         if (column == File)
             return m_files.value(r.file);
         return {};

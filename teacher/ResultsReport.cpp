@@ -1,6 +1,7 @@
 #include "ResultsReport.h"
 
 #include "ResultsModel.h"
+#include "ResultsTexts.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetricsF>
@@ -8,8 +9,6 @@
 #include <QPainter>
 
 namespace {
-
-QString countText() { return QStringLiteral("Записей: %1"); }
 
 // Shares of the page's width by column: the name gets the most.
 double columnWeight(int column)
@@ -32,11 +31,6 @@ QFont font(double points, bool bold = false)
 }
 
 } // namespace
-
-QString ResultsReport::title()
-{
-    return QStringLiteral("Результаты теста по информатике");
-}
 
 void ResultsReport::print(const QAbstractItemModel &model, const QList<int> &columns,
                           const QString &subtitle, QPagedPaintDevice *printer)
@@ -93,8 +87,8 @@ void ResultsReport::print(const QAbstractItemModel &model, const QList<int> &col
     // The title block, on the first page only.
     double y = page.top();
     const int rows = model.rowCount();
-    for (const auto &[text, f] : {std::pair{title(), titleFont}, std::pair{subtitle, subtitleFont},
-                                  std::pair{countText().arg(rows), subtitleFont}}) {
+    for (const auto &[text, f] : {std::pair{ResultsTexts::Title, titleFont}, std::pair{subtitle, subtitleFont},
+                                  std::pair{ResultsTexts::Count.arg(rows), subtitleFont}}) {
         painter.setFont(f);
         const double height = QFontMetricsF(f, printer).height() * 1.3;
         painter.drawText(QRectF(page.left(), y, page.width(), height), int(Qt::AlignCenter), text);

@@ -1,6 +1,6 @@
 #include "FrmResults.h"
 #include "ResultsFolder.h"
-#include "ResultsReport.h"
+#include "ResultsTexts.h"
 #include "Translations.h"
 
 #include <QApplication>
@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     if (start.report()) {
         if (start.help)
             return 0;
-        QMessageBox::warning(nullptr, ResultsReport::title(), start.problem);
+        QMessageBox::warning(nullptr, ResultsTexts::Title, start.problem);
     }
 
     FrmResults window;

@@ -2,6 +2,7 @@
 #include "FakeClock.h"
 #include "FittedLabel.h"
 #include "FrmMain.h"
+#include "NamedChild.h"
 #include "QuestionBank.h"
 #include "ReadyDrawn.h"
 #include "ResultsLog.h"
@@ -82,14 +83,8 @@ class TestFrmMain : public QObject {
     FakeClock m_clock;
     FrmMain *m_window = nullptr;
 
-    template<typename T = QWidget>
-    T *child(const char *name) const
-    {
-        T *w = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
+    template <typename T = QWidget>
+    T *child(const char *name) const { return namedChild<T>(m_window, name); }
     void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
     void beginAs(const QString &name)
     {

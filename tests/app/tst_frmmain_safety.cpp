@@ -1,5 +1,7 @@
+#include "DialogAnswer.h"
 #include "FakeClock.h"
 #include "FrmMain.h"
+#include "NamedChild.h"
 #include "ResultsLog.h"
 
 #include <QApplication>
@@ -11,34 +13,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
-
-namespace {
-
-// Runs `answer` on the next modal box as soon as it is shown; the box is
-// closed afterwards in any case, so a failed check cannot hang the test.
-void onNextModal(std::function<void(QMessageBox *)> answer)
-{
-    auto *poll = new QTimer;
-    int tries = 0;
-    QObject::connect(poll, &QTimer::timeout, poll, [=]() mutable {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box && ++tries < 1000)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (!box)
-            return;
-        answer(box);
-        if (box->isVisible())
-            box->reject();
-    });
-    poll->start(5);
-}
-
-} // namespace
 
 // The main window's safeguards for the results: the finish leaves no button
 // that one more key press would fire, and the teacher's double-click keeps
@@ -51,13 +25,7 @@ class TestFrmMainSafety : public QObject {
     FrmMain *m_window = nullptr;
 
     template <typename T = QWidget>
-    T *child(const char *name) const
-    {
-        T *w = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
+    T *child(const char *name) const { return namedChild<T>(m_window, name); }
     static QByteArray fileBytes(const QString &name)
     {
         QFile f(name);
@@ -71,18 +39,12 @@ class TestFrmMainSafety : public QObject {
     }
     void begin()
     {
-        // The registration dialog is a QInputDialog: answered through its line edit.
-        auto *poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, poll, [poll] {
-            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
+        answerNextDialog([](QWidget *w) {
+            auto *dialog = qobject_cast<QInputDialog *>(w);
+            QVERIFY(dialog);
             dialog->setTextValue(QStringLiteral("Петров, 7б"));
             dialog->accept();
         });
-        poll->start(5);
         QTest::mouseClick(child<QPushButton>("CmdBegin"), Qt::LeftButton);
         QCOMPARE(m_window->run().state(), RunState::Running);
         m_window->activateWindow();
@@ -140,14 +102,14 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), next);
 
         if (way == u"end") {
-            onNextModal([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); });
+            answerNextDialog([](QWidget *box) { QTest::keyClick(box, Qt::Key_Return); });
             QTest::mouseClick(child<QPushButton>("CmdEndTest"), Qt::LeftButton);
         } else if (way == u"time") {
             m_clock.advance(600);
             m_window->Timer1_Timer();
         } else {
             if (way == u"warning")
-                onNextModal([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Space); });
+                answerNextDialog([](QWidget *box) { QTest::keyClick(box, Qt::Key_Space); });
             QTest::keyClick(next, Qt::Key_Space);
         }
         QCOMPARE(m_window->run().state(), RunState::Finished);
@@ -190,7 +152,9 @@ private Q_SLOTS:
         writeFile(ResultsLog::fileName(), records);
         QVERIFY(QDir().mkdir(ResultsLog::backupName()));
         QString warning;
-        onNextModal([&](QMessageBox *box) {
+        answerNextDialog([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
             warning = box->text();
             box->accept();
         });

@@ -369,9 +369,6 @@ void TestResultsLog::decode()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
     QCOMPARE(ResultsLog::decode(bytes), expected);
-    // The same, line by line, for a reader of its own.
-    if (!bytes.contains('\n') && bytes.size() <= ResultsLog::MaxLineChars && !bytes.startsWith("\xEF\xBB\xBF"))
-        QCOMPARE(ResultsLog::decodeLine(bytes), expected);
 }
 
 // A file that is not a results file, 1 MB of NUL bytes: no line of the text

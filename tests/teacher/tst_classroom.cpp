@@ -1,6 +1,7 @@
+#include "DialogAnswer.h"
 #include "FrmMain.h"
 #include "FrmResults.h"
-#include "DialogAnswer.h"
+#include "NamedChild.h"
 #include "ResultsFolder.h"
 #include "ResultsModel.h"
 
@@ -11,6 +12,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -226,10 +229,13 @@ void TestClassroom::menuEntriesPointAtTheFolder()
     FrmResults results;
     QCOMPARE(teacher.files, QStringList());
     results.open(FrmResults::startFiles(teacher.files));
-    QCOMPARE(results.files(), QStringList{folder + QStringLiteral("/res.dt")});
-    QCOMPARE(results.model().rowCount(), 1);
-    QCOMPARE(results.model().row(0).record.pupil, QStringLiteral("Иванов Сергей"));
-    QCOMPARE(results.model().row(0).record.className, QStringLiteral("7Б"));
+    const auto *shown = namedChild<QTableView>(&results, "TblResults")->model();
+    const auto *model = qobject_cast<const ResultsModel *>(qobject_cast<const QSortFilterProxyModel *>(shown)->sourceModel());
+    QVERIFY(model);
+    QCOMPARE(model->files(), QStringList{folder + QStringLiteral("/res.dt")});
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->row(0).record.pupil, QStringLiteral("Иванов Сергей"));
+    QCOMPARE(model->row(0).record.className, QStringLiteral("7Б"));
 
     // A folder that is not there is refused; --remove goes back to the installed entries.
     const Run refused = run(QStringLiteral("sh"), {command, m_dir.filePath(QStringLiteral("nowhere"))}, env);

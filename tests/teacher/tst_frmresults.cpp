@@ -1,5 +1,6 @@
 #include "FakeResultsDialogs.h"
 #include "FrmResults.h"
+#include "NamedChild.h"
 #include "ResultsFilter.h"
 #include "ResultsModel.h"
 
@@ -78,15 +79,15 @@ class TestFrmResults : public QObject {
     FrmResults *m_window = nullptr;
     FakeResultsDialogs *m_dialogs = nullptr;
 
-    template <typename T>
-    T *child(const char *name) const
+    template <typename T = QWidget>
+    T *child(const char *name) const { return namedChild<T>(m_window, name); }
+    // The rows as the window's table shows them, and the records behind them.
+    const ResultsFilter &shown() const
     {
-        T *w = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
+        return *qobject_cast<const ResultsFilter *>(child<QTableView>("TblResults")->model());
     }
-    QStringList shownPupils() const { return column(m_window->shown(), ResultsModel::Pupil); }
+    const ResultsModel &model() const { return *qobject_cast<const ResultsModel *>(shown().sourceModel()); }
+    QStringList shownPupils() const { return column(shown(), ResultsModel::Pupil); }
 
 private Q_SLOTS:
     void init();
@@ -203,26 +204,26 @@ void TestFrmResults::proxySortsAndFilters()
 
 void TestFrmResults::tableShowsTypedRecords()
 {
-    const ResultsModel &model = m_window->model();
+    const ResultsModel &records = model();
     QStringList titles;
     for (int c = 0; c < ResultsModel::File; ++c)
-        titles.append(model.headerData(c, Qt::Horizontal).toString());
+        titles.append(records.headerData(c, Qt::Horizontal).toString());
     QCOMPARE(titles, QString::fromUtf8("Дата|Время|Ученик|Класс|Тема 1|Тема 2|Итог").split(u'|'));
 
-    const QModelIndex date = model.index(2, ResultsModel::Date);
+    const QModelIndex date = records.index(2, ResultsModel::Date);
     QCOMPARE(date.data().toString(), QStringLiteral("15.12.2026"));
     QCOMPARE(date.data(ResultsModel::RawRole), QVariant(QDate(2026, 12, 15)));
-    QCOMPARE(model.index(2, ResultsModel::Time).data(ResultsModel::RawRole), QVariant(QTime(11, 0)));
-    QCOMPARE(model.index(2, ResultsModel::Class).data().toString(), QStringLiteral("10А"));
-    QCOMPARE(model.index(0, ResultsModel::Final).data(ResultsModel::RawRole), QVariant(4));
-    QCOMPARE(model.index(0, ResultsModel::Grade1).data().typeId(), QMetaType::Int);
-    QCOMPARE(model.index(0, ResultsModel::Pupil).data(ResultsModel::FilePathRole).toString(), m_file);
+    QCOMPARE(records.index(2, ResultsModel::Time).data(ResultsModel::RawRole), QVariant(QTime(11, 0)));
+    QCOMPARE(records.index(2, ResultsModel::Class).data().toString(), QStringLiteral("10А"));
+    QCOMPARE(records.index(0, ResultsModel::Final).data(ResultsModel::RawRole), QVariant(4));
+    QCOMPARE(records.index(0, ResultsModel::Grade1).data().typeId(), QMetaType::Int);
+    QCOMPARE(records.index(0, ResultsModel::Pupil).data(ResultsModel::FilePathRole).toString(), m_file);
 
     // The broken line is there, marked, with its text and where it stands.
-    const QModelIndex broken = model.index(4, ResultsModel::Date);
+    const QModelIndex broken = records.index(4, ResultsModel::Date);
     QCOMPARE(broken.data(ResultsModel::ValidRole).toBool(), false);
     QCOMPARE(broken.data().toString(), QStringLiteral("не запись"));
-    QCOMPARE(model.index(4, ResultsModel::Pupil).data().toString(), QStringLiteral("обрывок строки"));
+    QCOMPARE(records.index(4, ResultsModel::Pupil).data().toString(), QStringLiteral("обрывок строки"));
     QVERIFY(broken.data(Qt::ToolTipRole).toString().contains(QStringLiteral("Строка 5")));
 
     auto *table = child<QTableView>("TblResults");
@@ -257,13 +258,13 @@ void TestFrmResults::filterWidgetsAndHeaderClick()
     QCOMPARE(m_window->selectionText(), QStringLiteral("Класс 10А, с 16.12.2026"));
 
     child<QPushButton>("CmdReset")->click();
-    QCOMPARE(m_window->shown().rowCount(), 6);
+    QCOMPARE(shown().rowCount(), 6);
 
     // Typing into the search narrows at once.
     auto *search = child<QLineEdit>("TxtSearch");
     search->setFocus();
     QTest::keyClicks(search, QStringLiteral("ov"));
-    QCOMPARE(m_window->shown().rowCount(), 0);
+    QCOMPARE(shown().rowCount(), 0);
     search->clear();
 
     // A click on a header sorts by it; a second click turns the order.
@@ -271,9 +272,9 @@ void TestFrmResults::filterWidgetsAndHeaderClick()
     QHeaderView *header = table->horizontalHeader();
     const QPoint grades(header->sectionViewportPosition(ResultsModel::Final) + 5, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, grades);
-    QCOMPARE(column(m_window->shown(), ResultsModel::Final).join(u' '), QStringLiteral(" 2 2 4 4 5"));
+    QCOMPARE(column(shown(), ResultsModel::Final).join(u' '), QStringLiteral(" 2 2 4 4 5"));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, grades);
-    QCOMPARE(column(m_window->shown(), ResultsModel::Final).join(u' '), QStringLiteral("5 4 4 2 2 "));
+    QCOMPARE(column(shown(), ResultsModel::Final).join(u' '), QStringLiteral("5 4 4 2 2 "));
 }
 
 // Pupils finish while the teacher watches: the table follows the file when a
@@ -292,7 +293,7 @@ void TestFrmResults::followsTheFile()
     QFETCH(int, how);
     const QByteArray added = "31.12.2026\t12:30:00\tНовиков, 7б\tоценки: 4, 4\r\n";
     for (int round = 0; round < 2; ++round) { // the second round checks the watch was renewed
-        const int before = m_window->model().rowCount();
+        const int before = model().rowCount();
         if (how == 0) {
             writeFile(m_file, added, QIODevice::Append);
         } else if (how == 1) {
@@ -306,9 +307,9 @@ void TestFrmResults::followsTheFile()
             QTRY_VERIFY(child<QLabel>("LblStatus")->text().contains(QStringLiteral("не найден")));
             writeFile(m_file, bytes + added);
         }
-        QTRY_COMPARE(m_window->model().rowCount(), before + 1);
+        QTRY_COMPARE(model().rowCount(), before + 1);
     }
-    QCOMPARE(m_window->model().classes(), QString::fromUtf8("7Б|10А").split(u'|'));
+    QCOMPARE(model().classes(), QString::fromUtf8("7Б|10А").split(u'|'));
 }
 
 void TestFrmResults::followsAFileTheSystemDoesNotReport()
@@ -317,7 +318,7 @@ void TestFrmResults::followsAFileTheSystemDoesNotReport()
     // writes; the window still notices, by looking.
     m_window->findChild<QFileSystemWatcher *>()->blockSignals(true);
     writeFile(m_file, "31.12.2026\t12:30:00\tНовиков, 7б\tоценки: 4, 4\r\n", QIODevice::Append);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->model().rowCount(), 7, 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(model().rowCount(), 7, 6000);
 }
 
 void TestFrmResults::openSeveralFiles()
@@ -330,25 +331,25 @@ void TestFrmResults::openSeveralFiles()
     m_dialogs->filesToOpen = {m_file, second, missing};
     child<QAction>("ActOpen")->trigger();
 
-    QCOMPARE(m_window->files(), (QStringList{m_file, second, missing}));
-    QCOMPARE(m_window->model().rowCount(), 7);
+    QCOMPARE(model().files(), (QStringList{m_file, second, missing}));
+    QCOMPARE(model().rowCount(), 7);
     auto *table = child<QTableView>("TblResults");
     QVERIFY(!table->isColumnHidden(ResultsModel::File));
-    const ResultsFilter &shown = m_window->shown();
+    const ResultsFilter &rows = shown();
     int fromSecond = -1;
-    for (int r = 0; r < shown.rowCount(); ++r)
-        if (shown.index(r, ResultsModel::Pupil).data().toString() == QStringLiteral("Новиков"))
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (rows.index(r, ResultsModel::Pupil).data().toString() == QStringLiteral("Новиков"))
             fromSecond = r;
     QVERIFY(fromSecond >= 0);
-    QCOMPARE(shown.index(fromSecond, ResultsModel::File).data().toString(), QStringLiteral("computer2.dt"));
-    QCOMPARE(shown.index(fromSecond, ResultsModel::File).data(ResultsModel::FilePathRole).toString(), second);
+    QCOMPARE(rows.index(fromSecond, ResultsModel::File).data().toString(), QStringLiteral("computer2.dt"));
+    QCOMPARE(rows.index(fromSecond, ResultsModel::File).data(ResultsModel::FilePathRole).toString(), second);
     QCOMPARE(m_dialogs->warnings.size(), 1);
     QVERIFY(m_dialogs->warnings.front().contains(missing));
 
     // Cancelling the dialog keeps what is open.
     m_dialogs->filesToOpen.clear();
     child<QAction>("ActOpen")->trigger();
-    QCOMPARE(m_window->model().rowCount(), 7);
+    QCOMPARE(model().rowCount(), 7);
 }
 
 void TestFrmResults::exportRoundTrip()
@@ -496,7 +497,7 @@ void TestFrmResults::opensLargeFileQuickly()
     m_window->repaint();
     const qint64 ms = timer.elapsed();
     qInfo("opened %d records in %lld ms", Records, ms);
-    QCOMPARE(m_window->shown().rowCount(), Records);
+    QCOMPARE(shown().rowCount(), Records);
     QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
 
     timer.restart();
@@ -504,7 +505,7 @@ void TestFrmResults::opensLargeFileQuickly()
     const qint64 filterMs = timer.elapsed();
     qInfo("filtered to one class in %lld ms", filterMs);
     QVERIFY2(filterMs < 500, qPrintable(QString::number(filterMs)));
-    QCOMPARE(m_window->shown().rowCount(), Records / 11 + (7 <= Records % 11 ? 1 : 0));
+    QCOMPARE(shown().rowCount(), Records / 11 + (7 <= Records % 11 ? 1 : 0));
 }
 
 QTEST_MAIN(TestFrmResults)

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+// The results program's fixed texts, in one place.
+namespace ResultsTexts {
+
+inline const QString Title = QStringLiteral("Результаты теста по информатике");
+
+// The window: menu, tool bar, filter row, status line, save dialogs.
+inline const QString AllClasses = QStringLiteral("Все классы");
+inline const QString NoClass = QStringLiteral("Без класса");
+inline const QString ClassLabel = QStringLiteral("Класс:");
+inline const QString From = QStringLiteral("с");
+inline const QString To = QStringLiteral("по");
+inline const QString Search = QStringLiteral("Поиск по фамилии");
+inline const QString Reset = QStringLiteral("Сбросить");
+inline const QString Open = QStringLiteral("Открыть…");
+inline const QString Reload = QStringLiteral("Обновить");
+inline const QString ExportCsv = QStringLiteral("Экспорт в CSV…");
+inline const QString Print = QStringLiteral("Печать…");
+inline const QString Pdf = QStringLiteral("Сохранить в PDF…");
+inline const QString Quit = QStringLiteral("Выход");
+inline const QString FileMenu = QStringLiteral("&Файл");
+inline const QString CsvFilter = QStringLiteral("Таблица CSV (*.csv)");
+inline const QString PdfFilter = QStringLiteral("Документ PDF (*.pdf)");
+inline const QString SuggestedName = QStringLiteral("Результаты");
+inline const QString ClassSelection = QStringLiteral("класс %1");
+inline const QString DateFrom = QStringLiteral("с %1");
+inline const QString DateTo = QStringLiteral("по %1");
+inline const QString AllDates = QStringLiteral("все даты");
+inline const QString SearchSelection = QStringLiteral("фамилия содержит «%1»");
+inline const QString Shown = QStringLiteral("Показано записей: %1 из %2");
+inline const QString NotRecords = QStringLiteral("строк, не похожих на запись: %1");
+inline const QString OneFile = QStringLiteral("файл: %1");
+inline const QString ManyFiles = QStringLiteral("файлов: %1");
+inline const QString IsResultsFile = QStringLiteral("«%1» — файл результатов. Программа его не изменяет; "
+                                                    "выберите для сохранения другое имя.");
+inline const QString SaveFailed = QStringLiteral("Не удалось сохранить файл «%1»: %2.");
+
+// The table: column titles, rows that are not records, files that cannot be read.
+inline const QString ColumnDate = QStringLiteral("Дата");
+inline const QString ColumnTime = QStringLiteral("Время");
+inline const QString ColumnPupil = QStringLiteral("Ученик");
+inline const QString ColumnClass = QStringLiteral("Класс");
+inline const QString ColumnGrade1 = QStringLiteral("Тема 1");
+inline const QString ColumnGrade2 = QStringLiteral("Тема 2");
+inline const QString ColumnFinal = QStringLiteral("Итог");
+inline const QString ColumnFile = QStringLiteral("Файл");
+inline const QString NotRecord = QStringLiteral("не запись");
+inline const QString NotRecordTip =
+        QStringLiteral("Строка %1 файла «%2» не похожа на запись теста и показана как есть.");
+inline const QString ReadFailed = QStringLiteral("Не удалось прочитать файл «%1»: %2.");
+inline const QString Missing = QStringLiteral("Файл «%1» не найден.");
+// How the table and the printout show a date and a time.
+inline const QString DateFormat = QStringLiteral("dd.MM.yyyy");
+inline const QString TimeFormat = QStringLiteral("HH:mm:ss");
+
+// The printout.
+inline const QString Count = QStringLiteral("Записей: %1");
+
+// The standard dialogs.
+inline const QString OpenTitle = QStringLiteral("Открыть файлы результатов");
+inline const QString OpenFilter = QStringLiteral("Файлы результатов (*.dt);;Все файлы (*)");
+inline const QString PrintTitle = QStringLiteral("Печать");
+
+} // namespace ResultsTexts

@@ -436,6 +436,32 @@ QString longTimeWithoutZone(const QLocale &locale)
     return result.trimmed();
 }
 
+// The bytes of the file at `name`: regular files only, under a read lock, at
+// most MaxReadBytes.
+Problem readWhole(const QString &name, std::chrono::milliseconds lockWait, QByteArray *bytes)
+{
+    LockedFile file(name, O_RDONLY, F_RDLCK, lockWait);
+    if (file.problem())
+        return file.problem();
+    const off_t size = sizeOf(file.fd());
+    if (size > ResultsLog::MaxReadBytes)
+        return {Problem::TooLarge, 0, {}};
+    bytes->reserve(qsizetype(size) + 1);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = retryOnSignal([&] { return ::read(file.fd(), buffer, sizeof buffer); });
+        if (got < 0)
+            return systemProblem(errno);
+        if (got == 0)
+            break;
+        // The file grows while it is read (something keeps writing to it).
+        if (bytes->size() + got > ResultsLog::MaxReadBytes)
+            return {Problem::TooLarge, 0, {}};
+        bytes->append(buffer, qsizetype(got));
+    }
+    return {};
+}
+
 } // namespace
 
 ResultsLog::ResultsLog(std::chrono::milliseconds lockWait)
@@ -594,34 +620,26 @@ ResultsLog::Outcome ResultsLog::readAll(QString *text) const
 {
     Q_ASSERT(text);
     text->clear();
-    LockedFile file(fileName(), O_RDONLY, F_RDLCK, m_lockWait);
-    if (file.problem()) {
-        // No test has been recorded yet.
-        if (file.problem().kind == Problem::System && file.problem().error == ENOENT)
-            return {};
-        return failed(Texts::ReadFailed, file.problem());
-    }
-
-    const off_t size = sizeOf(file.fd());
-    if (size > MaxReadBytes)
-        return failed(Texts::ReadFailed, {Problem::TooLarge, 0, {}});
     QByteArray bytes;
-    bytes.reserve(qsizetype(size) + 1);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = retryOnSignal([&] { return ::read(file.fd(), buffer, sizeof buffer); });
-        if (got < 0)
-            return failed(Texts::ReadFailed, systemProblem(errno));
-        if (got == 0)
-            break;
-        // The file grows while it is read (something keeps writing to it).
-        if (bytes.size() + got > MaxReadBytes)
-            return failed(Texts::ReadFailed, {Problem::TooLarge, 0, {}});
-        bytes.append(buffer, qsizetype(got));
-    }
-    file.finish();
+    const Problem problem = readWhole(fileName(), m_lockWait, &bytes);
+    // No test has been recorded yet.
+    if (problem.kind == Problem::System && problem.error == ENOENT)
+        return {};
+    if (problem)
+        return failed(Texts::ReadFailed, problem);
     *text = decode(bytes);
     return {};
+}
+
+ResultsLog::Outcome ResultsLog::readFile(const QString &path, QByteArray *bytes) const
+{
+    Q_ASSERT(bytes);
+    bytes->clear();
+    const Problem problem = readWhole(path, m_lockWait, bytes);
+    if (!problem)
+        return {};
+    bytes->clear();
+    return {false, Texts::ReadFailed.arg(QFileInfo(path).absoluteFilePath(), reason(problem))};
 }
 
 ResultsLog::Outcome ResultsLog::clear() const

@@ -82,6 +82,10 @@ public:
     Outcome append(const QString &name, const QString &grades, const QDateTime &finished) const;
     // The whole file as text; a missing file reads as empty text.
     Outcome readAll(QString *text) const;
+    // The bytes of the file at `path`, in any folder, read as readAll() reads
+    // (regular files only, under a read lock, at most MaxReadBytes), for
+    // programs that read results files gathered from elsewhere.
+    Outcome readFile(const QString &path, QByteArray *bytes) const;
     // Appends the file's records to backupName() in the same folder, then
     // cuts the file to length 0 (creating it if needed). When the copy cannot
     // be written, the file is left as it is.

@@ -4,7 +4,6 @@
 #include "Scoring.h"
 
 #include <QBrush>
-#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QLocale>
@@ -19,7 +18,6 @@ QString notRecordTip()
 {
     return QStringLiteral("Строка %1 файла «%2» не похожа на запись теста и показана как есть.");
 }
-QString readFailedText() { return QStringLiteral("Не удалось прочитать файл «%1»: %2."); }
 QString missingText() { return QStringLiteral("Файл «%1» не найден."); }
 
 const QString &dateFormat()
@@ -52,17 +50,23 @@ void ResultsModel::setRows(const QStringList &files, QList<Row> rows)
 QList<ResultsModel::Row> ResultsModel::read(const QStringList &files, QStringList *problems)
 {
     QList<Row> rows;
+    const ResultsLog log;
     for (int f = 0; f < files.size(); ++f) {
         const QString &path = files.at(f);
-        QFile file(path);
-        // Read only: this program never changes a results file.
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo::exists(path)) {
             if (problems)
-                problems->append(file.exists() ? readFailedText().arg(path, file.errorString())
-                                               : missingText().arg(path));
+                problems->append(missingText().arg(path));
             continue;
         }
-        const QList<ResultsRecord> records = ResultsRecord::parseText(ResultsLog::decode(file.readAll()));
+        // Read only, as the pupil's program reads: a FIFO, a device or a
+        // file without end at the path cannot hang or exhaust this program.
+        QByteArray bytes;
+        if (const ResultsLog::Outcome outcome = log.readFile(path, &bytes); !outcome) {
+            if (problems)
+                problems->append(outcome.message);
+            continue;
+        }
+        const QList<ResultsRecord> records = ResultsRecord::parseText(ResultsLog::decode(bytes));
         rows.reserve(rows.size() + records.size());
         for (const ResultsRecord &record : records) {
             Row row;

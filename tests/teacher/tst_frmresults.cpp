@@ -94,6 +94,8 @@ private Q_SLOTS:
 
     void proxySortsAndFilters_data();
     void proxySortsAndFilters();
+    void readsOnlyRegularFiles_data();
+    void readsOnlyRegularFiles();
 
     void tableShowsTypedRecords();
     void filterWidgetsAndHeaderClick();
@@ -199,6 +201,41 @@ void TestFrmResults::proxySortsAndFilters()
     filter.setNameFilter(name);
     filter.sort(sortColumn, Qt::SortOrder(order));
     QTEST(column(filter, ResultsModel::Pupil), "expected");
+}
+
+// Something that is not a results file at the path a teacher opens: the
+// read answers at once with a warning naming it, instead of hanging on a FIFO
+// or reading a device without end.
+void TestFrmResults::readsOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("FIFO") << QStringLiteral("mkfifo") << QStringLiteral("именованный канал");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("ln") << QStringLiteral("/dev/zero");
+    QTest::newRow("folder") << QStringLiteral("mkdir") << QStringLiteral("каталог");
+}
+
+void TestFrmResults::readsOnlyRegularFiles()
+{
+    QFETCH(QString, make);
+    QDir other(m_dir.filePath(QStringLiteral("other")));
+    other.removeRecursively();
+    QVERIFY(other.mkpath(QStringLiteral(".")));
+    const QString path = other.filePath(QStringLiteral("res.dt"));
+    const QStringList arguments = make == u"ln" ? QStringList{QStringLiteral("-s"), QStringLiteral("/dev/zero"), path}
+                                                : QStringList{path};
+    QCOMPARE(QProcess::execute(make, arguments), 0);
+
+    QElapsedTimer timer;
+    timer.start();
+    QStringList problems;
+    const QList<ResultsModel::Row> rows = ResultsModel::read({m_file, path}, &problems);
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(rows.size(), 6); // the other file's records are all there
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.front().contains(path), qPrintable(problems.front()));
+    QFETCH(QString, what);
+    QVERIFY2(problems.front().contains(what), qPrintable(problems.front()));
 }
 
 void TestFrmResults::tableShowsTypedRecords()

@@ -1,5 +1,7 @@
 #include "ResultsFolder.h"
 
+#include "ResultsLog.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <unistd.h>
 
@@ -40,7 +41,7 @@ QString ResultsFolder::use(const QString &dir, Access access)
     const int mode = access == Access::ReadWrite ? R_OK | W_OK | X_OK : R_OK | X_OK;
     if (::access(native.constData(), mode) != 0 || !QDir::setCurrent(path)) {
         const int error = errno ? errno : EACCES;
-        return noAccessText().arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        return noAccessText().arg(path, ResultsLog::systemReason(error));
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -41,6 +42,28 @@ constexpr QStringView CharDevice = u"символьное устройство";
 constexpr QStringView BlockDevice = u"блочное устройство";
 constexpr QStringView Socket = u"сокет";
 constexpr QStringView Special = u"особый файл";
+// The system's reasons that a pupil or a teacher is likely to meet.
+struct SystemReason {
+    int error;
+    QStringView text;
+};
+constexpr SystemReason SystemReasons[] = {
+    {EACCES, u"нет прав на доступ к файлу или папке"},
+    {EPERM, u"операция не разрешена"},
+    {EROFS, u"файловая система доступна только для чтения"},
+    {ENOSPC, u"на диске нет места"},
+    {EDQUOT, u"исчерпана дисковая квота"},
+    {EFBIG, u"превышен допустимый размер файла"},
+    {EIO, u"ошибка ввода-вывода"},
+    {ENOENT, u"нет такого файла или папки"},
+    {ENOTDIR, u"часть пути — не папка"},
+    {ENAMETOOLONG, u"слишком длинное имя файла"},
+    {ELOOP, u"слишком много символических ссылок"},
+    {EMFILE, u"открыто слишком много файлов"},
+    {ENFILE, u"открыто слишком много файлов"},
+    {ESTALE, u"общая папка стала недоступна"},
+    {ENOLCK, u"нет свободных блокировок"},
+};
 } // namespace Texts
 
 // Why an operation on the file did not go through.
@@ -58,7 +81,7 @@ QString reason(const Problem &problem)
 {
     switch (problem.kind) {
     case Problem::System:
-        return QString::fromLocal8Bit(std::strerror(problem.error));
+        return ResultsLog::systemReason(problem.error);
     case Problem::NotRegular:
         return Texts::NotRegular.arg(problem.what);
     case Problem::Busy:
@@ -478,6 +501,14 @@ QString ResultsLog::fileName()
 QString ResultsLog::backupName()
 {
     return Texts::BackupName.toString();
+}
+
+QString ResultsLog::systemReason(int error)
+{
+    for (const Texts::SystemReason &known : Texts::SystemReasons)
+        if (known.error == error)
+            return known.text.toString();
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString ResultsLog::pathOf(const QString &name)

@@ -46,6 +46,10 @@ public:
     static QString backupName(); // "res.dt.bak", where Clear keeps the cleared records
     // The full path of `name` in the current directory, as the warnings name it.
     static QString pathOf(const QString &name);
+    // The reason for a failed system call, in Russian whatever the system's
+    // language for the failures a classroom meets (no rights, a full disk, a
+    // quota, a read-only share...); any other as the system words it.
+    static QString systemReason(int error);
 
     // What an operation came to: ok, or a Russian message for a warning box
     // that names the file's full path and the reason.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void clearWithoutBackupCutsNothing();
     void failedAppendLosesNothing_data();
     void failedAppendLosesNothing();
+    void reasonsInRussian();
 
 private:
     static QByteArray fileBytes(const QString &path = ResultsLog::fileName());
@@ -659,7 +661,7 @@ void TestResultsLog::clearWithoutBackupCutsNothing()
             .arg(ResultsLog::pathOf(ResultsLog::fileName()), ResultsLog::pathOf(ResultsLog::backupName()));
     QVERIFY2(outcome.message.startsWith(expectedStart), qPrintable(outcome.message));
     const QString why = fault == u"folder" ? QStringLiteral("там не обычный файл, а каталог")
-                                           : QString::fromLocal8Bit(std::strerror(EFBIG));
+                                           : ResultsLog::systemReason(EFBIG);
     QVERIFY2(outcome.message.endsWith(why + u'.'), qPrintable(outcome.message));
 }
 
@@ -689,9 +691,22 @@ void TestResultsLog::failedAppendLosesNothing()
     QVERIFY(!outcome.ok);
     QVERIFY2(outcome.message.contains(u'"' + ResultsLog::pathOf(ResultsLog::fileName()) + u'"'),
              qPrintable(outcome.message));
-    QVERIFY2(outcome.message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+    QVERIFY2(outcome.message.contains(ResultsLog::systemReason(EFBIG)),
              qPrintable(outcome.message));
     QCOMPARE(fileBytes(), before);
+}
+
+// A classroom computer may run in any language (a kiosk session runs in the
+// C locale): the reasons a classroom meets are worded by the program itself.
+void TestResultsLog::reasonsInRussian()
+{
+    const QRegularExpression cyrillic(QStringLiteral("^[а-яё —-]+$"));
+    for (const int error : {EACCES, EROFS, ENOSPC, EDQUOT, EFBIG, EIO, ENOENT, ESTALE}) {
+        const QString reason = ResultsLog::systemReason(error);
+        QVERIFY2(cyrillic.match(reason).hasMatch(), qPrintable(reason));
+    }
+    // Anything else as the system words it.
+    QCOMPARE(ResultsLog::systemReason(ENOEXEC), QString::fromLocal8Bit(std::strerror(ENOEXEC)));
 }
 
 QTEST_GUILESS_MAIN(TestResultsLog)

@@ -686,8 +686,16 @@ ResultsLog::Outcome ResultsLog::clear() const
         return failed(Texts::ClearFailed, systemProblem(errno));
     if (size > 0) {
         // The records go to the backup first, under the lock of the file.
+        struct stat existing {};
+        const bool newBackup = ::stat(QFile::encodeName(backupName()).constData(), &existing) != 0
+                && errno == ENOENT;
         LockedFile backup(backupName(), O_RDWR | O_APPEND | O_CREAT, NoLock, m_lockWait);
         Problem problem = backup.problem();
+        // A new backup may be written by whoever may write the file: in a
+        // class's shared folder the next clear may come from another account.
+        struct stat original {};
+        if (!problem && newBackup && ::fstat(file.fd(), &original) == 0)
+            ::fchmod(backup.fd(), original.st_mode & 0666);
         if (!problem) {
             problem = appendOnOwnLine(backup.fd(), [&](qint64 &written) {
                 char buffer[65536];

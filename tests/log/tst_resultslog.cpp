@@ -74,6 +74,8 @@ private Q_SLOTS:
     void fileWithoutLineEnd();
     void clearKeepsABackup_data();
     void clearKeepsABackup();
+    void newBackupIsWritableAsTheFile_data();
+    void newBackupIsWritableAsTheFile();
     void clearWithoutBackupCutsNothing_data();
     void clearWithoutBackupCutsNothing();
     void failedAppendLosesNothing_data();
@@ -620,6 +622,30 @@ void TestResultsLog::clearKeepsABackup()
     // An empty file adds nothing to the backup.
     QVERIFY(log.clear().ok);
     QCOMPARE(fileBytes(ResultsLog::backupName()), backup + joint + records);
+}
+
+void TestResultsLog::newBackupIsWritableAsTheFile_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("shared by the class") << 0666;
+    QTest::newRow("one account's") << 0600;
+}
+
+// The backup a clear creates is open to the same accounts as the file: in a
+// shared folder (res.dt made 0666 for all pupils) the next clear may come
+// from another account and must still find the backup writable.
+void TestResultsLog::newBackupIsWritableAsTheFile()
+{
+    QFETCH(int, mode);
+    const mode_t umaskWas = ::umask(022);
+    writeFile("01.03.2024\t08:00:00\tИванов\tоценки: 3, 3\r\n");
+    QCOMPARE(::chmod(QFile::encodeName(ResultsLog::fileName()).constData(), mode_t(mode)), 0);
+    const ResultsLog::Outcome outcome = ResultsLog().clear();
+    ::umask(umaskWas);
+    QVERIFY(outcome.ok);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(ResultsLog::backupName()).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), mode);
 }
 
 void TestResultsLog::clearWithoutBackupCutsNothing_data()

@@ -385,8 +385,9 @@ QString FrmResults::selectionText() const
 
 void FrmResults::updateStatus()
 {
-    QStringList parts{Text::shown().arg(m_filter->rowCount()).arg(m_model->rowCount())};
-    if (const int invalid = m_model->invalidCount())
+    const int invalid = m_model->invalidCount();
+    QStringList parts{Text::shown().arg(m_filter->recordCount()).arg(m_model->rowCount() - invalid)};
+    if (invalid)
         parts.append(Text::notRecords().arg(invalid));
     const QStringList &files = m_model->files();
     if (files.size() == 1)

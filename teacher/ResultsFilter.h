@@ -28,6 +28,8 @@ public:
     QString nameFilter() const { return m_name; }
 
     bool isFiltered() const;
+    // How many of the rows shown are records, not lines that are no record.
+    int recordCount() const;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;

@@ -266,7 +266,10 @@ void TestFrmResults::tableShowsTypedRecords()
     QVERIFY(table->isColumnHidden(ResultsModel::File));
     QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), int(ResultsModel::Date));
     const QString status = child<QLabel>("LblStatus")->text();
-    QVERIFY2(status.contains(QStringLiteral("6 из 6")) && status.contains(m_file), qPrintable(status));
+    // Five records and one line that is none: the count is of records.
+    QVERIFY2(status.contains(QStringLiteral("записей: 5 из 5 ")) && status.contains(QStringLiteral("запись: 1 "))
+                     && status.contains(m_file),
+             qPrintable(status));
 }
 
 void TestFrmResults::filterWidgetsAndHeaderClick()
@@ -279,7 +282,7 @@ void TestFrmResults::filterWidgetsAndHeaderClick()
 
     classes->setCurrentIndex(2);
     QCOMPARE(shownPupils(), QString::fromUtf8("Ёлкин Пётр|Борисов Олег").split(u'|'));
-    QVERIFY(child<QLabel>("LblStatus")->text().contains(QStringLiteral("2 из 6")));
+    QVERIFY(child<QLabel>("LblStatus")->text().contains(QStringLiteral("записей: 2 из 5 ")));
 
     // Dates: the range starts from the records' own span.
     auto *fromOn = child<QCheckBox>("ChkFrom");

@@ -93,8 +93,11 @@ void ResultsReport::print(const QAbstractItemModel &model, const QList<int> &col
     // The title block, on the first page only.
     double y = page.top();
     const int rows = model.rowCount();
+    int records = 0; // lines that are no record print too, but are not counted
+    for (int r = 0; r < rows; ++r)
+        records += model.index(r, 0).data(ResultsModel::ValidRole).toBool() ? 1 : 0;
     for (const auto &[text, f] : {std::pair{title(), titleFont}, std::pair{subtitle, subtitleFont},
-                                  std::pair{countText().arg(rows), subtitleFont}}) {
+                                  std::pair{countText().arg(records), subtitleFont}}) {
         painter.setFont(f);
         const double height = QFontMetricsF(f, printer).height() * 1.3;
         painter.drawText(QRectF(page.left(), y, page.width(), height), int(Qt::AlignCenter), text);

@@ -479,6 +479,14 @@ void TestFrmResults::printToPdf()
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     for (const char *hidden : {"Ёлкин", "Борисов", "Кузнецов", "обрывок"})
         QVERIFY2(!text.contains(QString::fromUtf8(hidden)), hidden);
+    QVERIFY(text.contains(QStringLiteral("Записей: 2")));
+
+    // Unfiltered, the line that is no record prints but is not counted.
+    child<QComboBox>("CboClass")->setCurrentIndex(0);
+    m_window->findChild<QAction *>(action)->trigger();
+    const QString all = run(QStringLiteral(PDFTOTEXT), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(all.contains(QStringLiteral("обрывок строки")));
+    QVERIFY2(all.contains(QStringLiteral("Записей: 5")), qPrintable(all));
 }
 
 void TestFrmResults::printoutRepeatsTheHeaderOnEveryPage()

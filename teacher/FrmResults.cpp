@@ -64,6 +64,8 @@ QString isResultsFile()
                           "сохранения другое имя.");
 }
 QString saveFailed() { return QStringLiteral("Не удалось сохранить файл «%1»: %2."); }
+QString notWritable() { return QStringLiteral("файл не открывается на запись"); }
+QString printFailed() { return QStringLiteral("Не удалось напечатать таблицу: принтер не принял задание."); }
 } // namespace Text
 
 const QString &dateFormat()
@@ -475,9 +477,13 @@ void FrmResults::ActPrint_Triggered()
     preparePrinter(printer);
     if (!m_dialogs->choosePrinter(this, &printer))
         return;
-    if (printer.outputFormat() == QPrinter::PdfFormat && !writable(printer.outputFileName()))
+    const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
+    if (pdf && !writable(printer.outputFileName()))
         return;
-    ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer);
+    if (!ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer))
+        m_dialogs->warn(this, pdf ? Text::saveFailed().arg(QDir::toNativeSeparators(printer.outputFileName()),
+                                                           Text::notWritable())
+                                  : Text::printFailed());
 }
 
 void FrmResults::ActPdf_Triggered()
@@ -495,7 +501,6 @@ void FrmResults::ActPdf_Triggered()
     printer.setOutputFormat(QPrinter::PdfFormat);
     preparePrinter(printer);
     printer.setOutputFileName(path);
-    ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer);
-    if (!QFileInfo::exists(path))
-        m_dialogs->warn(this, Text::saveFailed().arg(QDir::toNativeSeparators(path), QString()));
+    if (!ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer))
+        m_dialogs->warn(this, Text::saveFailed().arg(QDir::toNativeSeparators(path), Text::notWritable()));
 }

@@ -38,10 +38,12 @@ QString ResultsReport::title()
     return QStringLiteral("Результаты теста по информатике");
 }
 
-void ResultsReport::print(const QAbstractItemModel &model, const QList<int> &columns,
+bool ResultsReport::print(const QAbstractItemModel &model, const QList<int> &columns,
                           const QString &subtitle, QPagedPaintDevice *printer)
 {
     QPainter painter(printer);
+    if (!painter.isActive())
+        return false;
     const QRectF page(QPointF(0, 0), printer->pageLayout().paintRectPixels(printer->logicalDpiX()).size());
 
     const QFont titleFont = font(16, true);
@@ -121,4 +123,5 @@ void ResultsReport::print(const QAbstractItemModel &model, const QList<int> &col
         y += rowHeight;
     }
     drawPageNumber();
+    return painter.end();
 }

@@ -487,6 +487,17 @@ void TestFrmResults::printToPdf()
     const QString all = run(QStringLiteral(PDFTOTEXT), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(all.contains(QStringLiteral("обрывок строки")));
     QVERIFY2(all.contains(QStringLiteral("Записей: 5")), qPrintable(all));
+
+    // A PDF that cannot be written is said, also where something already
+    // stands at the path (here a folder).
+    QDir taken(m_dir.filePath(QStringLiteral("taken.pdf")));
+    QVERIFY(taken.mkpath(QStringLiteral(".")));
+    m_dialogs->printToPdf = taken.path();
+    m_dialogs->fileToSave = taken.path();
+    m_window->findChild<QAction *>(action)->trigger();
+    taken.removeRecursively();
+    QCOMPARE(m_dialogs->warnings.size(), 1);
+    QVERIFY2(m_dialogs->warnings.front().contains(taken.path()), qPrintable(m_dialogs->warnings.front()));
 }
 
 void TestFrmResults::printoutRepeatsTheHeaderOnEveryPage()

@@ -2,6 +2,8 @@
 
 #include <QStringView>
 
+#include <cerrno>
+
 // The fixed texts of the results file and of its folder, in one place.
 namespace LogTexts {
 
@@ -27,6 +29,29 @@ constexpr QStringView CharDevice = u"символьное устройство";
 constexpr QStringView BlockDevice = u"блочное устройство";
 constexpr QStringView Socket = u"сокет";
 constexpr QStringView Special = u"особый файл";
+// The system's reasons that a pupil or a teacher is likely to meet, in
+// Russian whatever language the system speaks; the rest are the system's.
+struct SystemReason {
+    int error;
+    QStringView text;
+};
+constexpr SystemReason SystemReasons[] = {
+    {EACCES, u"нет прав на доступ к файлу или папке"},
+    {EPERM, u"операция не разрешена"},
+    {EROFS, u"файловая система доступна только для чтения"},
+    {ENOSPC, u"на диске нет места"},
+    {EDQUOT, u"исчерпана дисковая квота"},
+    {EFBIG, u"превышен допустимый размер файла"},
+    {EIO, u"ошибка ввода-вывода"},
+    {ENOENT, u"нет такого файла или папки"},
+    {ENOTDIR, u"часть пути — не папка"},
+    {ENAMETOOLONG, u"слишком длинное имя файла"},
+    {ELOOP, u"слишком много символических ссылок"},
+    {EMFILE, u"открыто слишком много файлов"},
+    {ENFILE, u"открыто слишком много файлов"},
+    {ESTALE, u"общая папка стала недоступна"},
+    {ENOLCK, u"нет свободных блокировок"},
+};
 
 // The start option --dir and the folder it names: %1 is the folder's full
 // path, %2 the system's reason.

@@ -1,6 +1,7 @@
 #include "ResultsFolder.h"
 
 #include "LogTexts.h"
+#include "ResultsLog.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <unistd.h>
 
@@ -25,7 +25,7 @@ QString ResultsFolder::use(const QString &dir, Access access)
     const int mode = access == Access::ReadWrite ? R_OK | W_OK | X_OK : R_OK | X_OK;
     if (::access(native.constData(), mode) != 0 || !QDir::setCurrent(path)) {
         const int error = errno ? errno : EACCES;
-        return LogTexts::FolderNoAccess.arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        return LogTexts::FolderNoAccess.arg(path, ResultsLog::systemReason(error));
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -36,7 +37,7 @@ QString reason(const Problem &problem)
 {
     switch (problem.kind) {
     case Problem::System:
-        return QString::fromLocal8Bit(std::strerror(problem.error));
+        return ResultsLog::systemReason(problem.error);
     case Problem::NotRegular:
         return LogTexts::NotRegular.arg(problem.what);
     case Problem::Busy:
@@ -414,6 +415,32 @@ QString longTimeWithoutZone(const QLocale &locale)
     return result.trimmed();
 }
 
+// The bytes of the file at `name`: regular files only, under a read lock, at
+// most MaxReadBytes.
+Problem readWhole(const QString &name, std::chrono::milliseconds lockWait, QByteArray *bytes)
+{
+    LockedFile file(name, O_RDONLY, F_RDLCK, lockWait);
+    if (file.problem())
+        return file.problem();
+    const off_t size = sizeOf(file.fd());
+    if (size > ResultsLog::MaxReadBytes)
+        return {Problem::TooLarge, 0, {}};
+    bytes->reserve(qsizetype(size) + 1);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = retryOnSignal([&] { return ::read(file.fd(), buffer, sizeof buffer); });
+        if (got < 0)
+            return systemProblem(errno);
+        if (got == 0)
+            break;
+        // The file grows while it is read (something keeps writing to it).
+        if (bytes->size() + got > ResultsLog::MaxReadBytes)
+            return {Problem::TooLarge, 0, {}};
+        bytes->append(buffer, qsizetype(got));
+    }
+    return {};
+}
+
 } // namespace
 
 ResultsLog::ResultsLog(std::chrono::milliseconds lockWait)
@@ -435,6 +462,14 @@ QString ResultsLog::backupName()
 QString ResultsLog::gradesText(int grade1, int grade2)
 {
     return QStringLiteral("%1 %2, %3").arg(LogTexts::GradesLabel, QString::number(grade1), QString::number(grade2));
+}
+
+QString ResultsLog::systemReason(int error)
+{
+    for (const LogTexts::SystemReason &known : LogTexts::SystemReasons)
+        if (known.error == error)
+            return known.text.toString();
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString ResultsLog::pathOf(const QString &name)
@@ -562,34 +597,26 @@ ResultsLog::Outcome ResultsLog::readAll(QString *text) const
 {
     Q_ASSERT(text);
     text->clear();
-    LockedFile file(fileName(), O_RDONLY, F_RDLCK, m_lockWait);
-    if (file.problem()) {
-        // No test has been recorded yet.
-        if (file.problem().kind == Problem::System && file.problem().error == ENOENT)
-            return {};
-        return failed(LogTexts::ReadFailed, file.problem());
-    }
-
-    const off_t size = sizeOf(file.fd());
-    if (size > MaxReadBytes)
-        return failed(LogTexts::ReadFailed, {Problem::TooLarge, 0, {}});
     QByteArray bytes;
-    bytes.reserve(qsizetype(size) + 1);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = retryOnSignal([&] { return ::read(file.fd(), buffer, sizeof buffer); });
-        if (got < 0)
-            return failed(LogTexts::ReadFailed, systemProblem(errno));
-        if (got == 0)
-            break;
-        // The file grows while it is read (something keeps writing to it).
-        if (bytes.size() + got > MaxReadBytes)
-            return failed(LogTexts::ReadFailed, {Problem::TooLarge, 0, {}});
-        bytes.append(buffer, qsizetype(got));
-    }
-    file.finish();
+    const Problem problem = readWhole(fileName(), m_lockWait, &bytes);
+    // No test has been recorded yet.
+    if (problem.kind == Problem::System && problem.error == ENOENT)
+        return {};
+    if (problem)
+        return failed(LogTexts::ReadFailed, problem);
     *text = decode(bytes);
     return {};
+}
+
+ResultsLog::Outcome ResultsLog::readFile(const QString &path, QByteArray *bytes) const
+{
+    Q_ASSERT(bytes);
+    bytes->clear();
+    const Problem problem = readWhole(path, m_lockWait, bytes);
+    if (!problem)
+        return {};
+    bytes->clear();
+    return {false, LogTexts::ReadFailed.arg(QFileInfo(path).absoluteFilePath(), reason(problem))};
 }
 
 ResultsLog::Outcome ResultsLog::clear() const
@@ -605,8 +632,16 @@ ResultsLog::Outcome ResultsLog::clear() const
         return failed(LogTexts::ClearFailed, systemProblem(errno));
     if (size > 0) {
         // The records go to the backup first, under the lock of the file.
+        struct stat existing {};
+        const bool newBackup = ::stat(QFile::encodeName(backupName()).constData(), &existing) != 0
+                && errno == ENOENT;
         LockedFile backup(backupName(), O_RDWR | O_APPEND | O_CREAT, NoLock, m_lockWait);
         Problem problem = backup.problem();
+        // A new backup may be written by whoever may write the file: in a
+        // class's shared folder the next clear may come from another account.
+        struct stat original {};
+        if (!problem && newBackup && ::fstat(file.fd(), &original) == 0)
+            ::fchmod(backup.fd(), original.st_mode & 0666);
         if (!problem) {
             problem = appendOnOwnLine(backup.fd(), [&](qint64 &written) {
                 char buffer[65536];

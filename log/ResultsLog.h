@@ -45,6 +45,10 @@ public:
     static QString backupName(); // "res.dt.bak", where Clear keeps the cleared records
     // The full path of `name` in the current directory, as the warnings name it.
     static QString pathOf(const QString &name);
+    // The reason for a failed system call, in Russian whatever the system's
+    // language for the failures a classroom meets (no rights, a full disk, a
+    // quota, a read-only share...); any other as the system words it.
+    static QString systemReason(int error);
 
     // What an operation came to: ok, or a Russian message for a warning box
     // that names the file's full path and the reason.
@@ -84,6 +88,10 @@ public:
     Outcome append(const QString &name, const QString &grades, const QDateTime &finished) const;
     // The whole file as text; a missing file reads as empty text.
     Outcome readAll(QString *text) const;
+    // The bytes of the file at `path`, in any folder, read as readAll() reads
+    // (regular files only, under a read lock, at most MaxReadBytes), for
+    // programs that read results files gathered from elsewhere.
+    Outcome readFile(const QString &path, QByteArray *bytes) const;
     // Appends the file's records to backupName() in the same folder, then
     // cuts the file to length 0 (creating it if needed). When the copy cannot
     // be written, the file is left as it is.

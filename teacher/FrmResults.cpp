@@ -343,8 +343,9 @@ QString FrmResults::selectionText() const
 
 void FrmResults::updateStatus()
 {
-    QStringList parts{ResultsTexts::Shown.arg(m_filter->rowCount()).arg(m_model->rowCount())};
-    if (const int invalid = m_model->invalidCount())
+    const int invalid = m_model->invalidCount();
+    QStringList parts{ResultsTexts::Shown.arg(m_filter->recordCount()).arg(m_model->rowCount() - invalid)};
+    if (invalid)
         parts.append(ResultsTexts::NotRecords.arg(invalid));
     const QStringList &files = m_model->files();
     if (files.size() == 1)
@@ -439,9 +440,13 @@ void FrmResults::ActPrint_Triggered()
     preparePrinter(printer);
     if (!m_dialogs->choosePrinter(this, &printer))
         return;
-    if (printer.outputFormat() == QPrinter::PdfFormat && !writable(printer.outputFileName()))
+    const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
+    if (pdf && !writable(printer.outputFileName()))
         return;
-    ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer);
+    if (!ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer))
+        m_dialogs->warn(this, pdf ? ResultsTexts::SaveFailed.arg(QDir::toNativeSeparators(printer.outputFileName()),
+                                                                 ResultsTexts::NotWritable)
+                                  : ResultsTexts::PrintFailed);
 }
 
 void FrmResults::ActPdf_Triggered()
@@ -454,7 +459,6 @@ void FrmResults::ActPdf_Triggered()
     printer.setOutputFormat(QPrinter::PdfFormat);
     preparePrinter(printer);
     printer.setOutputFileName(path);
-    ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer);
-    if (!QFileInfo::exists(path))
-        m_dialogs->warn(this, ResultsTexts::SaveFailed.arg(QDir::toNativeSeparators(path), QString()));
+    if (!ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer))
+        m_dialogs->warn(this, ResultsTexts::SaveFailed.arg(QDir::toNativeSeparators(path), ResultsTexts::NotWritable));
 }

@@ -65,6 +65,14 @@ void ResultsFilter::refilter()
     invalidate();
 }
 
+int ResultsFilter::recordCount() const
+{
+    int records = 0;
+    for (int r = 0, rows = rowCount(); r < rows; ++r)
+        records += m_model->row(mapToSource(index(r, 0)).row()).record.valid ? 1 : 0;
+    return records;
+}
+
 bool ResultsFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
     const ResultsRecord &r = m_model->row(sourceRow).record;

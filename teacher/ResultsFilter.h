@@ -26,6 +26,9 @@ public:
     // Part of the pupil's name, in any case; "е" also finds "ё".
     void setNameFilter(const QString &text);
 
+    // How many of the rows shown are records, not lines that are no record.
+    int recordCount() const;
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;

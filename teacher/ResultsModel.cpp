@@ -5,7 +5,6 @@
 #include "Scoring.h"
 
 #include <QBrush>
-#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QLocale>
@@ -29,17 +28,23 @@ void ResultsModel::setRows(const QStringList &files, QList<Row> rows)
 QList<ResultsModel::Row> ResultsModel::read(const QStringList &files, QStringList *problems)
 {
     QList<Row> rows;
+    const ResultsLog log;
     for (int f = 0; f < files.size(); ++f) {
         const QString &path = files.at(f);
-        QFile file(path);
-        // Read only: this program never changes a results file.
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo::exists(path)) {
             if (problems)
-                problems->append(file.exists() ? ResultsTexts::ReadFailed.arg(path, file.errorString())
-                                               : ResultsTexts::Missing.arg(path));
+                problems->append(ResultsTexts::Missing.arg(path));
             continue;
         }
-        const QList<ResultsRecord> records = ResultsRecord::parseText(ResultsLog::decode(file.readAll()));
+        // Read only, as the pupil's program reads: a FIFO, a device or a
+        // file without end at the path cannot hang or exhaust this program.
+        QByteArray bytes;
+        if (const ResultsLog::Outcome outcome = log.readFile(path, &bytes); !outcome) {
+            if (problems)
+                problems->append(outcome.message);
+            continue;
+        }
+        const QList<ResultsRecord> records = ResultsRecord::parseText(ResultsLog::decode(bytes));
         rows.reserve(rows.size() + records.size());
         for (const ResultsRecord &record : records) {
             Row row;

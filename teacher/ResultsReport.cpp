@@ -32,10 +32,12 @@ QFont font(double points, bool bold = false)
 
 } // namespace
 
-void ResultsReport::print(const QAbstractItemModel &model, const QList<int> &columns,
+bool ResultsReport::print(const QAbstractItemModel &model, const QList<int> &columns,
                           const QString &subtitle, QPagedPaintDevice *printer)
 {
     QPainter painter(printer);
+    if (!painter.isActive())
+        return false;
     const QRectF page(QPointF(0, 0), printer->pageLayout().paintRectPixels(printer->logicalDpiX()).size());
 
     const QFont titleFont = font(16, true);
@@ -87,8 +89,11 @@ void ResultsReport::print(const QAbstractItemModel &model, const QList<int> &col
     // The title block, on the first page only.
     double y = page.top();
     const int rows = model.rowCount();
+    int records = 0; // lines that are no record print too, but are not counted
+    for (int r = 0; r < rows; ++r)
+        records += model.index(r, 0).data(ResultsModel::ValidRole).toBool() ? 1 : 0;
     for (const auto &[text, f] : {std::pair{ResultsTexts::Title, titleFont}, std::pair{subtitle, subtitleFont},
-                                  std::pair{ResultsTexts::Count.arg(rows), subtitleFont}}) {
+                                  std::pair{ResultsTexts::Count.arg(records), subtitleFont}}) {
         painter.setFont(f);
         const double height = QFontMetricsF(f, printer).height() * 1.3;
         painter.drawText(QRectF(page.left(), y, page.width(), height), int(Qt::AlignCenter), text);
@@ -112,4 +117,5 @@ void ResultsReport::print(const QAbstractItemModel &model, const QList<int> &col
         y += rowHeight;
     }
     drawPageNumber();
+    return painter.end();
 }

@@ -13,6 +13,7 @@ class QPagedPaintDevice;
 class ResultsReport {
 public:
     // `subtitle` describes the selection, e.g. "Класс 7Б, с 01.12.2026 по 31.12.2026".
-    static void print(const QAbstractItemModel &model, const QList<int> &columns,
+    // False when the printer or the PDF file could not be written.
+    static bool print(const QAbstractItemModel &model, const QList<int> &columns,
                       const QString &subtitle, QPagedPaintDevice *printer);
 };

@@ -37,8 +37,10 @@ inline const QString ManyFiles = QStringLiteral("файлов: %1");
 inline const QString IsResultsFile = QStringLiteral("«%1» — файл результатов. Программа его не изменяет; "
                                                     "выберите для сохранения другое имя.");
 inline const QString SaveFailed = QStringLiteral("Не удалось сохранить файл «%1»: %2.");
+inline const QString NotWritable = QStringLiteral("файл не открывается на запись");
+inline const QString PrintFailed = QStringLiteral("Не удалось напечатать таблицу: принтер не принял задание.");
 
-// The table: column titles, rows that are not records, files that cannot be read.
+// The table: column titles, rows that are not records, files that are missing.
 inline const QString ColumnDate = QStringLiteral("Дата");
 inline const QString ColumnTime = QStringLiteral("Время");
 inline const QString ColumnPupil = QStringLiteral("Ученик");
@@ -50,7 +52,6 @@ inline const QString ColumnFile = QStringLiteral("Файл");
 inline const QString NotRecord = QStringLiteral("не запись");
 inline const QString NotRecordTip =
         QStringLiteral("Строка %1 файла «%2» не похожа на запись теста и показана как есть.");
-inline const QString ReadFailed = QStringLiteral("Не удалось прочитать файл «%1»: %2.");
 inline const QString Missing = QStringLiteral("Файл «%1» не найден.");
 // How the table and the printout show a date and a time.
 inline const QString DateFormat = QStringLiteral("dd.MM.yyyy");

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -73,10 +74,13 @@ private Q_SLOTS:
     void fileWithoutLineEnd();
     void clearKeepsABackup_data();
     void clearKeepsABackup();
+    void newBackupIsWritableAsTheFile_data();
+    void newBackupIsWritableAsTheFile();
     void clearWithoutBackupCutsNothing_data();
     void clearWithoutBackupCutsNothing();
     void failedAppendLosesNothing_data();
     void failedAppendLosesNothing();
+    void reasonsInRussian();
 
 private:
     static QByteArray fileBytes(const QString &path = ResultsLog::fileName());
@@ -617,6 +621,30 @@ void TestResultsLog::clearKeepsABackup()
     QCOMPARE(fileBytes(ResultsLog::backupName()), backup + joint + records);
 }
 
+void TestResultsLog::newBackupIsWritableAsTheFile_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("shared by the class") << 0666;
+    QTest::newRow("one account's") << 0600;
+}
+
+// The backup a clear creates is open to the same accounts as the file: in a
+// shared folder (res.dt made 0666 for all pupils) the next clear may come
+// from another account and must still find the backup writable.
+void TestResultsLog::newBackupIsWritableAsTheFile()
+{
+    QFETCH(int, mode);
+    const mode_t umaskWas = ::umask(022);
+    writeFile("01.03.2024\t08:00:00\tИванов\tоценки: 3, 3\r\n");
+    QCOMPARE(::chmod(QFile::encodeName(ResultsLog::fileName()).constData(), mode_t(mode)), 0);
+    const ResultsLog::Outcome outcome = ResultsLog().clear();
+    ::umask(umaskWas);
+    QVERIFY(outcome.ok);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(ResultsLog::backupName()).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), mode);
+}
+
 void TestResultsLog::clearWithoutBackupCutsNothing_data()
 {
     QTest::addColumn<QString>("fault");
@@ -656,7 +684,7 @@ void TestResultsLog::clearWithoutBackupCutsNothing()
             .arg(ResultsLog::pathOf(ResultsLog::fileName()), ResultsLog::pathOf(ResultsLog::backupName()));
     QVERIFY2(outcome.message.startsWith(expectedStart), qPrintable(outcome.message));
     const QString why = fault == u"folder" ? QStringLiteral("там не обычный файл, а каталог")
-                                           : QString::fromLocal8Bit(std::strerror(EFBIG));
+                                           : ResultsLog::systemReason(EFBIG);
     QVERIFY2(outcome.message.endsWith(why + u'.'), qPrintable(outcome.message));
 }
 
@@ -686,9 +714,22 @@ void TestResultsLog::failedAppendLosesNothing()
     QVERIFY(!outcome.ok);
     QVERIFY2(outcome.message.contains(u'"' + ResultsLog::pathOf(ResultsLog::fileName()) + u'"'),
              qPrintable(outcome.message));
-    QVERIFY2(outcome.message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+    QVERIFY2(outcome.message.contains(ResultsLog::systemReason(EFBIG)),
              qPrintable(outcome.message));
     QCOMPARE(fileBytes(), before);
+}
+
+// A classroom computer may run in any language (a kiosk session runs in the
+// C locale): the reasons a classroom meets are worded by the program itself.
+void TestResultsLog::reasonsInRussian()
+{
+    const QRegularExpression cyrillic(QStringLiteral("^[а-яё —-]+$"));
+    for (const int error : {EACCES, EROFS, ENOSPC, EDQUOT, EFBIG, EIO, ENOENT, ESTALE}) {
+        const QString reason = ResultsLog::systemReason(error);
+        QVERIFY2(cyrillic.match(reason).hasMatch(), qPrintable(reason));
+    }
+    // Anything else as the system words it.
+    QCOMPARE(ResultsLog::systemReason(ENOEXEC), QString::fromLocal8Bit(std::strerror(ENOEXEC)));
 }
 
 QTEST_GUILESS_MAIN(TestResultsLog)

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstring>
+#include <cerrno>
 #include <memory>
 
 // Faults that only a process of its own can meet: a file-size limit set
@@ -67,7 +67,7 @@ class TestResultsLogFaults : public QObject {
     QString expectedWarning(int error) const
     {
         return QStringLiteral("Не удалось записать результат в файл \"%1\": %2.")
-                .arg(path(ResultsLog::fileName()), QString::fromLocal8Bit(std::strerror(error)));
+                .arg(path(ResultsLog::fileName()), ResultsLog::systemReason(error));
     }
 
 private Q_SLOTS:

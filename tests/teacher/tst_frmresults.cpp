@@ -95,6 +95,8 @@ private Q_SLOTS:
 
     void proxySortsAndFilters_data();
     void proxySortsAndFilters();
+    void readsOnlyRegularFiles_data();
+    void readsOnlyRegularFiles();
 
     void tableShowsTypedRecords();
     void filterWidgetsAndHeaderClick();
@@ -202,6 +204,41 @@ void TestFrmResults::proxySortsAndFilters()
     QTEST(column(filter, ResultsModel::Pupil), "expected");
 }
 
+// Something that is not a results file at the path a teacher opens: the
+// read answers at once with a warning naming it, instead of hanging on a FIFO
+// or reading a device without end.
+void TestFrmResults::readsOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("FIFO") << QStringLiteral("mkfifo") << QStringLiteral("именованный канал");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("ln") << QStringLiteral("/dev/zero");
+    QTest::newRow("folder") << QStringLiteral("mkdir") << QStringLiteral("каталог");
+}
+
+void TestFrmResults::readsOnlyRegularFiles()
+{
+    QFETCH(QString, make);
+    QDir other(m_dir.filePath(QStringLiteral("other")));
+    other.removeRecursively();
+    QVERIFY(other.mkpath(QStringLiteral(".")));
+    const QString path = other.filePath(QStringLiteral("res.dt"));
+    const QStringList arguments = make == u"ln" ? QStringList{QStringLiteral("-s"), QStringLiteral("/dev/zero"), path}
+                                                : QStringList{path};
+    QCOMPARE(QProcess::execute(make, arguments), 0);
+
+    QElapsedTimer timer;
+    timer.start();
+    QStringList problems;
+    const QList<ResultsModel::Row> rows = ResultsModel::read({m_file, path}, &problems);
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(rows.size(), 6); // the other file's records are all there
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.front().contains(path), qPrintable(problems.front()));
+    QFETCH(QString, what);
+    QVERIFY2(problems.front().contains(what), qPrintable(problems.front()));
+}
+
 void TestFrmResults::tableShowsTypedRecords()
 {
     const ResultsModel &records = model();
@@ -230,7 +267,10 @@ void TestFrmResults::tableShowsTypedRecords()
     QVERIFY(table->isColumnHidden(ResultsModel::File));
     QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), int(ResultsModel::Date));
     const QString status = child<QLabel>("LblStatus")->text();
-    QVERIFY2(status.contains(QStringLiteral("6 из 6")) && status.contains(m_file), qPrintable(status));
+    // Five records and one line that is none: the count is of records.
+    QVERIFY2(status.contains(QStringLiteral("записей: 5 из 5 ")) && status.contains(QStringLiteral("запись: 1 "))
+                     && status.contains(m_file),
+             qPrintable(status));
 }
 
 void TestFrmResults::filterWidgetsAndHeaderClick()
@@ -243,7 +283,7 @@ void TestFrmResults::filterWidgetsAndHeaderClick()
 
     classes->setCurrentIndex(2);
     QCOMPARE(shownPupils(), QString::fromUtf8("Ёлкин Пётр|Борисов Олег").split(u'|'));
-    QVERIFY(child<QLabel>("LblStatus")->text().contains(QStringLiteral("2 из 6")));
+    QVERIFY(child<QLabel>("LblStatus")->text().contains(QStringLiteral("записей: 2 из 5 ")));
 
     // Dates: the range starts from the records' own span.
     auto *fromOn = child<QCheckBox>("ChkFrom");
@@ -440,6 +480,25 @@ void TestFrmResults::printToPdf()
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     for (const char *hidden : {"Ёлкин", "Борисов", "Кузнецов", "обрывок"})
         QVERIFY2(!text.contains(QString::fromUtf8(hidden)), hidden);
+    QVERIFY(text.contains(QStringLiteral("Записей: 2")));
+
+    // Unfiltered, the line that is no record prints but is not counted.
+    child<QComboBox>("CboClass")->setCurrentIndex(0);
+    m_window->findChild<QAction *>(action)->trigger();
+    const QString all = run(QStringLiteral(PDFTOTEXT), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(all.contains(QStringLiteral("обрывок строки")));
+    QVERIFY2(all.contains(QStringLiteral("Записей: 5")), qPrintable(all));
+
+    // A PDF that cannot be written is said, also where something already
+    // stands at the path (here a folder).
+    QDir taken(m_dir.filePath(QStringLiteral("taken.pdf")));
+    QVERIFY(taken.mkpath(QStringLiteral(".")));
+    m_dialogs->printToPdf = taken.path();
+    m_dialogs->fileToSave = taken.path();
+    m_window->findChild<QAction *>(action)->trigger();
+    taken.removeRecursively();
+    QCOMPARE(m_dialogs->warnings.size(), 1);
+    QVERIFY2(m_dialogs->warnings.front().contains(taken.path()), qPrintable(m_dialogs->warnings.front()));
 }
 
 void TestFrmResults::printoutRepeatsTheHeaderOnEveryPage()

@@ -3,15 +3,20 @@
 // begin.
 #include "FrmMain.h"
 #include "DialogAnswer.h"
+#include "QuestionBank.h"
 #include "ResultsLog.h"
 #include "TestRun.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 class TstStartup : public QObject {
     Q_OBJECT
@@ -91,6 +96,77 @@ private Q_SLOTS:
         window.ensurePagesBuilt();
         QCOMPARE(pages(window).size(), 16);
         QVERIFY(window.findChild<QWidget *>(QStringLiteral("FraVopros_0"))->isVisible());
+    }
+
+    // A pupil on the keyboard alone, on the pages as the start builds them
+    // (after the first paint, not beforehand): Tab round the title page,
+    // Return on "Начать тест", each page entered at its first option in
+    // the visiting order, Tab along Next, End test (Back where enabled) and
+    // round to that option again, Return on Next through all 15 pages; after
+    // the finish no button has the focus and Tab reaches "Выйти".
+    void keyboardFromTheFirstMoment()
+    {
+        QFile::remove(ResultsLog::fileName());
+        FrmMain window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE(pages(window).size(), 16);
+        const auto named = [&](const QString &name) { return window.findChild<QWidget *>(name); };
+        const auto focusName = [] {
+            QWidget *w = QApplication::focusWidget();
+            return w ? w->objectName() : QString();
+        };
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+        QCOMPARE(focusName(), QStringLiteral("CmdBegin"));
+        for (const char *next : {"CmdResult", "CmdClose", "CmdBegin"}) {
+            press(Qt::Key_Tab);
+            QCOMPARE(focusName(), QLatin1String(next));
+        }
+
+        answerNextDialog([](QWidget *w) {
+            auto *dialog = qobject_cast<QInputDialog *>(w);
+            QVERIFY(dialog);
+            dialog->setTextValue(QStringLiteral("Орлова Анна, 8б"));
+            dialog->accept();
+        });
+        press(Qt::Key_Return);
+        QCOMPARE(window.run().state(), RunState::Running);
+        // The offscreen platform gives the window no activation back after
+        // a dialog, as a window manager does.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        for (int page = 0; page < QuestionBank::Count; ++page) {
+            QList<QRadioButton *> options = named(QStringLiteral("FraVopros_%1").arg(page))
+                                                    ->findChildren<QRadioButton *>();
+            std::sort(options.begin(), options.end(),
+                      [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+            QWidget *first = options[QuestionBank::question(page).focusOrder[0]];
+            if (page == 0) {
+                QCOMPARE(QApplication::focusWidget(), first); // "Начать тест" hid itself
+            } else {
+                QCOMPARE(focusName(), QStringLiteral("CmdNext")); // Return left it there
+                press(Qt::Key_Tab);
+                QCOMPARE(focusName(), QStringLiteral("CmdEndTest"));
+                press(Qt::Key_Tab);
+                QCOMPARE(focusName(), QStringLiteral("CmdBack"));
+                press(Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), first);
+            }
+            press(Qt::Key_Tab);
+            QCOMPARE(focusName(), QStringLiteral("CmdNext"));
+            press(Qt::Key_Return);
+        }
+
+        QCOMPARE(window.run().state(), RunState::Finished);
+        QCOMPARE(QApplication::focusWidget(), &window);
+        press(Qt::Key_Space);
+        press(Qt::Key_Return);
+        QVERIFY(window.isVisible());
+        press(Qt::Key_Tab);
+        QCOMPARE(focusName(), QStringLiteral("CmdClose1"));
     }
 };
 

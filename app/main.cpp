@@ -1,6 +1,7 @@
 #include "FrmMain.h"
 #include "ResultsFolder.h"
 #include "Startup.h"
+#include "Texts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,7 +17,7 @@ int main(int argc, char *argv[])
             ResultsFolder::applyArguments(QApplication::arguments(), ResultsFolder::Access::ReadWrite);
     if (start.report()) {
         if (!start.problem.isEmpty())
-            QMessageBox::critical(nullptr, QStringLiteral("Тест по Информатике"), start.problem);
+            QMessageBox::critical(nullptr, Texts::MainCaption, start.problem);
         return start.help ? 0 : 1;
     }
 

@@ -434,19 +434,25 @@ void preparePrinter(QPrinter &printer)
 
 } // namespace
 
+void FrmResults::printShown(QPrinter &printer)
+{
+    if (ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer))
+        return;
+    m_dialogs->warn(this, printer.outputFormat() == QPrinter::PdfFormat
+                                  ? ResultsTexts::SaveFailed.arg(QDir::toNativeSeparators(printer.outputFileName()),
+                                                                 ResultsTexts::NotWritable)
+                                  : ResultsTexts::PrintFailed);
+}
+
 void FrmResults::ActPrint_Triggered()
 {
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer);
     if (!m_dialogs->choosePrinter(this, &printer))
         return;
-    const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
-    if (pdf && !writable(printer.outputFileName()))
+    if (printer.outputFormat() == QPrinter::PdfFormat && !writable(printer.outputFileName()))
         return;
-    if (!ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer))
-        m_dialogs->warn(this, pdf ? ResultsTexts::SaveFailed.arg(QDir::toNativeSeparators(printer.outputFileName()),
-                                                                 ResultsTexts::NotWritable)
-                                  : ResultsTexts::PrintFailed);
+    printShown(printer);
 }
 
 void FrmResults::ActPdf_Triggered()
@@ -459,6 +465,5 @@ void FrmResults::ActPdf_Triggered()
     printer.setOutputFormat(QPrinter::PdfFormat);
     preparePrinter(printer);
     printer.setOutputFileName(path);
-    if (!ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer))
-        m_dialogs->warn(this, ResultsTexts::SaveFailed.arg(QDir::toNativeSeparators(path), ResultsTexts::NotWritable));
+    printShown(printer);
 }

@@ -293,25 +293,25 @@ void FrmResults::updateClasses()
     const int kind = m_cboClass->count() ? m_cboClass->currentData(EntryKindRole).toInt() : AllClasses;
     const QString current = m_cboClass->currentData().toString();
     const QSignalBlocker block(m_cboClass);
+    // An entry of `entry`'s kind at `at` (the end by default), a class's name as its data.
+    const auto insert = [this](ClassEntry entry, const QString &text, const QVariant &className = {}, int at = -1) {
+        at = at < 0 ? m_cboClass->count() : at;
+        m_cboClass->insertItem(at, text, className);
+        m_cboClass->setItemData(at, entry, EntryKindRole);
+    };
     m_cboClass->clear();
-    m_cboClass->addItem(ResultsTexts::AllClasses);
-    m_cboClass->setItemData(0, AllClasses, EntryKindRole);
-    for (const QString &c : m_model->classes()) {
-        m_cboClass->addItem(c, c);
-        m_cboClass->setItemData(m_cboClass->count() - 1, OneClass, EntryKindRole);
-    }
-    if (m_model->hasRecordsWithoutClass() || kind == WithoutClass) {
-        m_cboClass->addItem(ResultsTexts::NoClass);
-        m_cboClass->setItemData(m_cboClass->count() - 1, WithoutClass, EntryKindRole);
-    }
+    insert(AllClasses, ResultsTexts::AllClasses);
+    for (const QString &c : m_model->classes())
+        insert(OneClass, c, c);
+    if (m_model->hasRecordsWithoutClass() || kind == WithoutClass)
+        insert(WithoutClass, ResultsTexts::NoClass);
     // The teacher's choice stays, even while its class has no records.
     int index = 0;
     if (kind == OneClass) {
         index = m_cboClass->findData(current);
         if (index < 0) {
-            m_cboClass->insertItem(1, current, current);
-            m_cboClass->setItemData(1, OneClass, EntryKindRole);
             index = 1;
+            insert(OneClass, current, current, index);
         }
     } else if (kind == WithoutClass) {
         index = m_cboClass->count() - 1;
@@ -434,19 +434,25 @@ void preparePrinter(QPrinter &printer)
 
 } // namespace
 
+void FrmResults::printShown(QPrinter &printer)
+{
+    if (ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer))
+        return;
+    m_dialogs->warn(this, printer.outputFormat() == QPrinter::PdfFormat
+                                  ? ResultsTexts::SaveFailed.arg(QDir::toNativeSeparators(printer.outputFileName()),
+                                                                 ResultsTexts::NotWritable)
+                                  : ResultsTexts::PrintFailed);
+}
+
 void FrmResults::ActPrint_Triggered()
 {
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer);
     if (!m_dialogs->choosePrinter(this, &printer))
         return;
-    const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
-    if (pdf && !writable(printer.outputFileName()))
+    if (printer.outputFormat() == QPrinter::PdfFormat && !writable(printer.outputFileName()))
         return;
-    if (!ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer))
-        m_dialogs->warn(this, pdf ? ResultsTexts::SaveFailed.arg(QDir::toNativeSeparators(printer.outputFileName()),
-                                                                 ResultsTexts::NotWritable)
-                                  : ResultsTexts::PrintFailed);
+    printShown(printer);
 }
 
 void FrmResults::ActPdf_Triggered()
@@ -459,6 +465,5 @@ void FrmResults::ActPdf_Triggered()
     printer.setOutputFormat(QPrinter::PdfFormat);
     preparePrinter(printer);
     printer.setOutputFileName(path);
-    if (!ResultsReport::print(*m_filter, shownColumns(), selectionText(), &printer))
-        m_dialogs->warn(this, ResultsTexts::SaveFailed.arg(QDir::toNativeSeparators(path), ResultsTexts::NotWritable));
+    printShown(printer);
 }

@@ -16,6 +16,7 @@ class QDateEdit;
 class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
+class QPrinter;
 class QTableView;
 class ResultsFilter;
 class ResultsModel;
@@ -65,6 +66,8 @@ private:
     // suffix gets `suffix`. Empty when cancelled or when writable() refuses it.
     QString askSavePath(const QString &action, const QString &suggested, const QString &filter,
                         const QString &suffix);
+    // Prints the rows shown to `printer`; a printer or a PDF file that fails is said.
+    void printShown(QPrinter &printer);
 
     std::unique_ptr<ResultsDialogs> m_dialogs;
     ResultsModel *m_model;

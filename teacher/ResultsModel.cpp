@@ -52,7 +52,6 @@ QList<ResultsModel::Row> ResultsModel::read(const QStringList &files, QStringLis
             if (record.valid)
                 row.finalGrade = Scoring::finalGrade(record.grade1, record.grade2);
             row.file = f;
-            row.line = record.lineNumber;
             rows.append(std::move(row));
         }
     }
@@ -157,7 +156,7 @@ QVariant ResultsModel::data(const QModelIndex &index, int role) const
         }
     case Qt::ToolTipRole:
         if (!rec.valid)
-            return ResultsTexts::NotRecordTip.arg(r.line).arg(m_files.value(r.file));
+            return ResultsTexts::NotRecordTip.arg(rec.lineNumber).arg(m_files.value(r.file));
         if (column == File)
             return m_files.value(r.file);
         return {};

@@ -23,7 +23,6 @@ public:
         ResultsRecord record;
         int finalGrade = 0; // the final grade, from the two grades
         int file = 0;  // index into files()
-        int line = 0;  // line number in that file, from 1
     };
 
     explicit ResultsModel(QObject *parent = nullptr);

@@ -1,9 +1,9 @@
 #include "ResultsReport.h"
 
+#include "ResultsFilter.h"
 #include "ResultsModel.h"
 #include "ResultsTexts.h"
 
-#include <QAbstractItemModel>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -32,7 +32,7 @@ QFont font(double points, bool bold = false)
 
 } // namespace
 
-bool ResultsReport::print(const QAbstractItemModel &model, const QList<int> &columns,
+bool ResultsReport::print(const ResultsFilter &model, const QList<int> &columns,
                           const QString &subtitle, QPagedPaintDevice *printer)
 {
     QPainter painter(printer);
@@ -88,12 +88,9 @@ bool ResultsReport::print(const QAbstractItemModel &model, const QList<int> &col
 
     // The title block, on the first page only.
     double y = page.top();
-    const int rows = model.rowCount();
-    int records = 0; // lines that are no record print too, but are not counted
-    for (int r = 0; r < rows; ++r)
-        records += model.index(r, 0).data(ResultsModel::ValidRole).toBool() ? 1 : 0;
+    // Lines that are no record print too, but are not counted.
     for (const auto &[text, f] : {std::pair{ResultsTexts::Title, titleFont}, std::pair{subtitle, subtitleFont},
-                                  std::pair{ResultsTexts::Count.arg(records), subtitleFont}}) {
+                                  std::pair{ResultsTexts::Count.arg(model.recordCount()), subtitleFont}}) {
         painter.setFont(f);
         const double height = QFontMetricsF(f, printer).height() * 1.3;
         painter.drawText(QRectF(page.left(), y, page.width(), height), int(Qt::AlignCenter), text);
@@ -102,7 +99,7 @@ bool ResultsReport::print(const QAbstractItemModel &model, const QList<int> &col
     y = drawHeader(y + rowHeight * 0.5);
     const double bottom = page.bottom() - rowHeight * 1.5; // room for the page number
 
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0, rows = model.rowCount(); r < rows; ++r) {
         if (y + rowHeight > bottom) {
             drawPageNumber();
             printer->newPage();

@@ -3,8 +3,8 @@
 #include <QList>
 #include <QString>
 
-class QAbstractItemModel;
 class QPagedPaintDevice;
+class ResultsFilter;
 
 // The shown rows printed as a table: a title, a line that says which rows
 // these are (class, dates, search), the number of records, and the rows under
@@ -14,6 +14,6 @@ class ResultsReport {
 public:
     // `subtitle` describes the selection, e.g. "Класс 7Б, с 01.12.2026 по 31.12.2026".
     // False when the printer or the PDF file could not be written.
-    static bool print(const QAbstractItemModel &model, const QList<int> &columns,
+    static bool print(const ResultsFilter &model, const QList<int> &columns,
                       const QString &subtitle, QPagedPaintDevice *printer);
 };

@@ -7,5 +7,5 @@ set(INFOTEST_RESULTS_ICON_SVG "${PROJECT_SOURCE_DIR}/assets/itogi.svg")
 
 infotest_install_desktop_files(${INFOTEST_RESULTS_ID} "${INFOTEST_RESULTS_ICON_SVG}" infotest_results_icons)
 
-install(TARGETS infotest-results RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+infotest_install_program(infotest-results)
 install(PROGRAMS infotest-classroom DESTINATION "${CMAKE_INSTALL_BINDIR}")

@@ -261,14 +261,13 @@ QTime ResultsRecord::parseTime(QStringView text)
     return QTime(hour, parts.at(1), parts.size() == 3 ? parts.at(2) : 0);
 }
 
-QString ResultsRecord::splitClass(QStringView name, QString *pupil)
+QString ResultsRecord::splitClass(QStringView name, QString &pupil)
 {
     static const QRegularExpression classPattern(
             QStringLiteral("^(\\d{1,2})[\\s-]*[\"«“„']?(\\p{L})?[\"»”']?(?:\\s*(?:класс|кл\\.?))?$"),
             QRegularExpression::CaseInsensitiveOption);
     name = name.trimmed();
-    if (pupil)
-        *pupil = name.toString();
+    pupil = name.toString();
     const qsizetype comma = name.lastIndexOf(u',');
     if (comma < 0)
         return {};
@@ -278,8 +277,7 @@ QString ResultsRecord::splitClass(QStringView name, QString *pupil)
     const int number = match.capturedView(1).toInt();
     if (number < 1 || number > 11)
         return {};
-    if (pupil)
-        *pupil = name.first(comma).trimmed().toString();
+    pupil = name.first(comma).trimmed().toString();
     return QString::number(number) + match.captured(2).toUpper();
 }
 
@@ -309,7 +307,7 @@ ResultsRecord ResultsRecord::parse(QStringView line, DateOrder order)
         r.line = line.toString();
         return r;
     }
-    r.className = splitClass(name, &r.pupil);
+    r.className = splitClass(name, r.pupil);
     r.valid = true;
     return r;
 }

@@ -164,7 +164,8 @@ QStringView withoutLineEnd(QStringView line)
     return line;
 }
 
-// "оценки: 5, 4", as ResultsLog::gradesText() writes it: the two grades, or false.
+// "оценки: 5, 4", as ResultsLog::gradesText() writes it: the two grades, or
+// false with the grades left as they were.
 bool parseGrades(QStringView text, int *grade1, int *grade2)
 {
     text = text.trimmed();
@@ -298,15 +299,16 @@ ResultsRecord ResultsRecord::parse(QStringView line, DateOrder order)
         start = tab + 1;
     }
 
-    r.date = parseDate(fields[0], order);
-    r.time = parseTime(fields[1]);
+    // The parts stay aside until the whole line reads as a record, so that a
+    // line that does not carries nothing but its text.
+    const QDate date = parseDate(fields[0], order);
+    const QTime time = parseTime(fields[1]);
     const QStringView name = fields[2].trimmed();
-    if (!r.date.isValid() || !r.time.isValid() || name.isEmpty()
-        || !parseGrades(fields[3], &r.grade1, &r.grade2)) {
-        r = ResultsRecord();
-        r.line = line.toString();
+    if (!date.isValid() || !time.isValid() || name.isEmpty()
+        || !parseGrades(fields[3], &r.grade1, &r.grade2))
         return r;
-    }
+    r.date = date;
+    r.time = time;
     r.className = splitClass(name, r.pupil);
     r.valid = true;
     return r;

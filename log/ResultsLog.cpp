@@ -162,6 +162,14 @@ public:
         return systemProblem(errno);
     }
 
+    // finish() after an operation that came to `problem`: that problem, else
+    // a failed close.
+    Problem finishAfter(const Problem &problem)
+    {
+        const Problem closed = finish();
+        return problem ? problem : closed;
+    }
+
 private:
     void lock(short type, std::chrono::milliseconds wait)
     {
@@ -584,12 +592,9 @@ ResultsLog::Outcome ResultsLog::append(const QString &name, const QString &grade
     if (file->problem())
         return failed(LogTexts::AppendFailed, file->problem());
 
-    Problem problem = appendOnOwnLine(file->fd(), [&](qint64 &written) {
+    const Problem problem = file->finishAfter(appendOnOwnLine(file->fd(), [&](qint64 &written) {
         return writeAll(file->fd(), bytes, written);
-    });
-    const Problem closed = file->finish();
-    if (!problem)
-        problem = closed;
+    }));
     return problem ? failed(LogTexts::AppendFailed, problem) : Outcome{};
 }
 
@@ -657,9 +662,7 @@ ResultsLog::Outcome ResultsLog::clear() const
                 }
                 return 0;
             });
-            const Problem closed = backup.finish();
-            if (!problem)
-                problem = closed;
+            problem = backup.finishAfter(problem);
         }
         if (problem)
             return {false, LogTexts::BackupFailed.arg(pathOf(fileName()), pathOf(backupName()), reason(problem))};
@@ -668,8 +671,6 @@ ResultsLog::Outcome ResultsLog::clear() const
     Problem problem;
     if (retryOnSignal([&] { return ::ftruncate(file.fd(), 0); }) != 0 || ::fdatasync(file.fd()) != 0)
         problem = systemProblem(errno);
-    const Problem closed = file.finish();
-    if (!problem)
-        problem = closed;
+    problem = file.finishAfter(problem);
     return problem ? failed(LogTexts::ClearFailed, problem) : Outcome{};
 }

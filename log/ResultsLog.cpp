@@ -320,12 +320,10 @@ bool isNeutralised(char16_t c)
     return (isControl(c) && c != u'\t' && c != u'\n' && c != u'\r') || isDirectionControl(c);
 }
 
-void neutralise(QChar *begin, QChar *end)
+// A character as the viewer gets it.
+QChar shown(QChar c)
 {
-    for (QChar *c = begin; c != end; ++c) {
-        if (isNeutralised(c->unicode()))
-            *c = QChar::ReplacementCharacter;
-    }
+    return isNeutralised(c.unicode()) ? QChar(QChar::ReplacementCharacter) : c;
 }
 
 // Neutralises a text decoded as UTF-8 in place. False when it must be made
@@ -353,11 +351,12 @@ bool neutraliseShortLines(QChar *begin, QChar *end)
     return end - lineStart - (end != lineStart && end[-1] == u'\r' ? 1 : 0) <= ResultsLog::MaxLineChars;
 }
 
+// Appends `bytes` read as Windows-1251, neutralised.
 QChar *appendCp1251(QChar *out, QByteArrayView bytes)
 {
     for (const char b : bytes) {
         const auto byte = static_cast<unsigned char>(b);
-        *out++ = QChar(byte < 0x80 ? char16_t(byte) : Cp1251High[byte - 0x80]);
+        *out++ = shown(QChar(byte < 0x80 ? char16_t(byte) : Cp1251High[byte - 0x80]));
     }
     return out;
 }
@@ -374,7 +373,7 @@ QChar *appendLine(QChar *out, const QChar *line, const QChar *end)
         --textEnd;
     auto copy = [&out](const QChar *from, const QChar *to) {
         for (; from != to; ++from)
-            *out++ = isNeutralised(from->unicode()) ? QChar(QChar::ReplacementCharacter) : *from;
+            *out++ = shown(*from);
     };
     while (textEnd - line > ResultsLog::MaxLineChars) {
         qsizetype piece = ResultsLog::MaxLineChars;
@@ -560,7 +559,7 @@ QString ResultsLog::decode(const QByteArray &bytes)
                     ++u;
                 break;
             }
-            *out++ = isNeutralised(code) ? QChar(QChar::ReplacementCharacter) : c;
+            *out++ = shown(c);
         }
         if (isUtf8 && out - lineOut <= MaxLineChars)
             continue;
@@ -569,7 +568,6 @@ QString ResultsLog::decode(const QByteArray &bytes)
             out = appendLine(out, lineText, u);
         } else if (line.size() <= MaxLineChars) {
             out = appendCp1251(out, line);
-            neutralise(lineOut, out);
         } else {
             QString old(line.size(), Qt::Uninitialized);
             appendCp1251(old.data(), line);

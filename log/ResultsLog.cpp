@@ -162,6 +162,14 @@ public:
         return systemProblem(errno);
     }
 
+    // finish() after an operation that came to `problem`: that problem, else
+    // a failed close.
+    Problem finishAfter(const Problem &problem)
+    {
+        const Problem closed = finish();
+        return problem ? problem : closed;
+    }
+
 private:
     void lock(short type, std::chrono::milliseconds wait)
     {
@@ -312,12 +320,10 @@ bool isNeutralised(char16_t c)
     return (isControl(c) && c != u'\t' && c != u'\n' && c != u'\r') || isDirectionControl(c);
 }
 
-void neutralise(QChar *begin, QChar *end)
+// A character as the viewer gets it.
+QChar shown(QChar c)
 {
-    for (QChar *c = begin; c != end; ++c) {
-        if (isNeutralised(c->unicode()))
-            *c = QChar::ReplacementCharacter;
-    }
+    return isNeutralised(c.unicode()) ? QChar(QChar::ReplacementCharacter) : c;
 }
 
 // Neutralises a text decoded as UTF-8 in place. False when it must be made
@@ -345,11 +351,12 @@ bool neutraliseShortLines(QChar *begin, QChar *end)
     return end - lineStart - (end != lineStart && end[-1] == u'\r' ? 1 : 0) <= ResultsLog::MaxLineChars;
 }
 
+// Appends `bytes` read as Windows-1251, neutralised.
 QChar *appendCp1251(QChar *out, QByteArrayView bytes)
 {
     for (const char b : bytes) {
         const auto byte = static_cast<unsigned char>(b);
-        *out++ = QChar(byte < 0x80 ? char16_t(byte) : Cp1251High[byte - 0x80]);
+        *out++ = shown(QChar(byte < 0x80 ? char16_t(byte) : Cp1251High[byte - 0x80]));
     }
     return out;
 }
@@ -366,7 +373,7 @@ QChar *appendLine(QChar *out, const QChar *line, const QChar *end)
         --textEnd;
     auto copy = [&out](const QChar *from, const QChar *to) {
         for (; from != to; ++from)
-            *out++ = isNeutralised(from->unicode()) ? QChar(QChar::ReplacementCharacter) : *from;
+            *out++ = shown(*from);
     };
     while (textEnd - line > ResultsLog::MaxLineChars) {
         qsizetype piece = ResultsLog::MaxLineChars;
@@ -552,7 +559,7 @@ QString ResultsLog::decode(const QByteArray &bytes)
                     ++u;
                 break;
             }
-            *out++ = isNeutralised(code) ? QChar(QChar::ReplacementCharacter) : c;
+            *out++ = shown(c);
         }
         if (isUtf8 && out - lineOut <= MaxLineChars)
             continue;
@@ -561,7 +568,6 @@ QString ResultsLog::decode(const QByteArray &bytes)
             out = appendLine(out, lineText, u);
         } else if (line.size() <= MaxLineChars) {
             out = appendCp1251(out, line);
-            neutralise(lineOut, out);
         } else {
             QString old(line.size(), Qt::Uninitialized);
             appendCp1251(old.data(), line);
@@ -584,12 +590,9 @@ ResultsLog::Outcome ResultsLog::append(const QString &name, const QString &grade
     if (file->problem())
         return failed(LogTexts::AppendFailed, file->problem());
 
-    Problem problem = appendOnOwnLine(file->fd(), [&](qint64 &written) {
+    const Problem problem = file->finishAfter(appendOnOwnLine(file->fd(), [&](qint64 &written) {
         return writeAll(file->fd(), bytes, written);
-    });
-    const Problem closed = file->finish();
-    if (!problem)
-        problem = closed;
+    }));
     return problem ? failed(LogTexts::AppendFailed, problem) : Outcome{};
 }
 
@@ -657,9 +660,7 @@ ResultsLog::Outcome ResultsLog::clear() const
                 }
                 return 0;
             });
-            const Problem closed = backup.finish();
-            if (!problem)
-                problem = closed;
+            problem = backup.finishAfter(problem);
         }
         if (problem)
             return {false, LogTexts::BackupFailed.arg(pathOf(fileName()), pathOf(backupName()), reason(problem))};
@@ -668,8 +669,6 @@ ResultsLog::Outcome ResultsLog::clear() const
     Problem problem;
     if (retryOnSignal([&] { return ::ftruncate(file.fd(), 0); }) != 0 || ::fdatasync(file.fd()) != 0)
         problem = systemProblem(errno);
-    const Problem closed = file.finish();
-    if (!problem)
-        problem = closed;
+    problem = file.finishAfter(problem);
     return problem ? failed(LogTexts::ClearFailed, problem) : Outcome{};
 }

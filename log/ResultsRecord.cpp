@@ -164,7 +164,8 @@ QStringView withoutLineEnd(QStringView line)
     return line;
 }
 
-// "оценки: 5, 4", as ResultsLog::gradesText() writes it: the two grades, or false.
+// "оценки: 5, 4", as ResultsLog::gradesText() writes it: the two grades, or
+// false with the grades left as they were.
 bool parseGrades(QStringView text, int *grade1, int *grade2)
 {
     text = text.trimmed();
@@ -261,14 +262,13 @@ QTime ResultsRecord::parseTime(QStringView text)
     return QTime(hour, parts.at(1), parts.size() == 3 ? parts.at(2) : 0);
 }
 
-QString ResultsRecord::splitClass(QStringView name, QString *pupil)
+QString ResultsRecord::splitClass(QStringView name, QString &pupil)
 {
     static const QRegularExpression classPattern(
             QStringLiteral("^(\\d{1,2})[\\s-]*[\"«“„']?(\\p{L})?[\"»”']?(?:\\s*(?:класс|кл\\.?))?$"),
             QRegularExpression::CaseInsensitiveOption);
     name = name.trimmed();
-    if (pupil)
-        *pupil = name.toString();
+    pupil = name.toString();
     const qsizetype comma = name.lastIndexOf(u',');
     if (comma < 0)
         return {};
@@ -278,8 +278,7 @@ QString ResultsRecord::splitClass(QStringView name, QString *pupil)
     const int number = match.capturedView(1).toInt();
     if (number < 1 || number > 11)
         return {};
-    if (pupil)
-        *pupil = name.first(comma).trimmed().toString();
+    pupil = name.first(comma).trimmed().toString();
     return QString::number(number) + match.captured(2).toUpper();
 }
 
@@ -300,16 +299,17 @@ ResultsRecord ResultsRecord::parse(QStringView line, DateOrder order)
         start = tab + 1;
     }
 
-    r.date = parseDate(fields[0], order);
-    r.time = parseTime(fields[1]);
+    // The parts stay aside until the whole line reads as a record, so that a
+    // line that does not carries nothing but its text.
+    const QDate date = parseDate(fields[0], order);
+    const QTime time = parseTime(fields[1]);
     const QStringView name = fields[2].trimmed();
-    if (!r.date.isValid() || !r.time.isValid() || name.isEmpty()
-        || !parseGrades(fields[3], &r.grade1, &r.grade2)) {
-        r = ResultsRecord();
-        r.line = line.toString();
+    if (!date.isValid() || !time.isValid() || name.isEmpty()
+        || !parseGrades(fields[3], &r.grade1, &r.grade2))
         return r;
-    }
-    r.className = splitClass(name, &r.pupil);
+    r.date = date;
+    r.time = time;
+    r.className = splitClass(name, r.pupil);
     r.valid = true;
     return r;
 }

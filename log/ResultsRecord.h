@@ -36,6 +36,6 @@ private:
     static QDate parseDate(QStringView text, DateOrder order);
     static QTime parseTime(QStringView text);
     // The class after the name's last comma, as "7Б"; empty when there is none.
-    // `pupil`, when given, gets the name without that class.
-    static QString splitClass(QStringView name, QString *pupil = nullptr);
+    // `pupil` gets the name without that class.
+    static QString splitClass(QStringView name, QString &pupil);
 };

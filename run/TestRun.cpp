@@ -99,14 +99,14 @@ void TestRun::tick()
     if (m_state != RunState::Running)
         return;
     const int remaining = Countdown::remaining(m_clock.elapsedMs() - m_countdownStart);
-    m_minutesLeft = Countdown::minutesLeft(remaining);
+    const quint8 minutesLeft = Countdown::minutesLeft(remaining);
     // Written only when it changes, so a screen reader announces it once a minute.
-    const QString caption = Countdown::caption(m_minutesLeft);
+    const QString caption = Countdown::caption(minutesLeft);
     if (caption != m_timeCaption) {
         m_timeCaption = caption;
         m_window.setTimeCaption(caption);
     }
-    if (m_minutesLeft == 0) {
+    if (minutesLeft == 0) {
         stopCountdown();
         timeIsUp();
     }
@@ -136,14 +136,14 @@ void TestRun::finishTest()
     Scoring::Selections selections;
     for (int page = 0; page < QuestionBank::Count; ++page)
         selections[page] = m_window.selectedOption(page);
-    m_result = Scoring::score(selections);
+    const TestResult result = Scoring::score(selections);
 
     m_window.setTimeVisible(false);
     // The name as the record will hold it, so the page shows what is stored.
-    m_window.setResultTexts(Scoring::resultTexts(ResultsLog::fieldText(m_studentName), *m_result));
+    m_window.setResultTexts(Scoring::resultTexts(ResultsLog::fieldText(m_studentName), result));
     m_window.setNavigationVisible(false);
     const ResultsLog::Outcome written =
-            m_log.append(m_studentName, Scoring::gradesText(*m_result), m_clock.now());
+            m_log.append(m_studentName, Scoring::gradesText(result), m_clock.now());
     m_currentQuestion = ResultPage;
     m_state = RunState::Finished;
 

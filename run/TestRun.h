@@ -1,11 +1,9 @@
 #pragma once
 
 #include "QuestionBank.h"
-#include "TestResult.h"
 
 #include <QString>
-
-#include <optional>
+#include <QtGlobal>
 
 class Clock;
 class ResultsLog;
@@ -52,8 +50,6 @@ private:
     QString m_studentName;
     int m_currentQuestion = 0;
     qint64 m_countdownStart = 0;    // Clock::elapsedMs() at Begin
-    quint8 m_minutesLeft = 0;
     QString m_timeCaption;          // last caption written to LblTime
     bool m_askingToEnd = false;     // the End test question is open
-    std::optional<TestResult> m_result;
 };

@@ -248,7 +248,7 @@ void FrmResults::open(const QStringList &files, bool warn)
 
 QStringList FrmResults::startFiles(const QStringList &named)
 {
-    return named.isEmpty() ? QStringList{QDir::current().absoluteFilePath(ResultsLog::fileName())} : named;
+    return named.isEmpty() ? QStringList{ResultsLog::pathOf(ResultsLog::fileName())} : named;
 }
 
 void FrmResults::reload()

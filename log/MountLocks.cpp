@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace MountLocks {
 
 namespace {
@@ -82,6 +85,9 @@ QList<Mount> parse(const QByteArray &mountInfo)
         if (dash < 6 || dash + 2 >= fields.size())
             continue;
         Mount mount;
+        const QList<QByteArray> numbers = fields[2].split(':');
+        if (numbers.size() == 2)
+            mount.device = makedev(numbers[0].toUInt(), numbers[1].toUInt());
         mount.mountPoint = unescaped(fields[4]);
         mount.mountOptions = unescaped(fields[5]);
         mount.fsType = unescaped(fields[dash + 1]);
@@ -125,24 +131,70 @@ bool locksShared(const Mount &mount)
     return true;
 }
 
-Verdict forFolder(const QString &folder, const QByteArray &mountInfo)
+Verdict forPath(const QString &path, const QByteArray &mountInfo)
 {
-    QString real = QFileInfo(folder).canonicalFilePath();
-    if (real.isEmpty())
-        real = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    // The part that exists, resolved; the rest, which holds no mount point
+    // (a mount point exists), as it is.
+    QString rest;
+    QString real;
+    QFileInfo at(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    for (int links = 0;;) {
+        real = at.canonicalFilePath();
+        if (!real.isEmpty() || at.isRoot())
+            break;
+        // A link to a file not made yet leads where the file will be.
+        if (at.isSymLink() && ++links <= 40) {
+            at = QFileInfo(QDir::cleanPath(at.symLinkTarget()));
+            continue;
+        }
+        rest = u'/' + at.fileName() + rest;
+        at = QFileInfo(at.path());
+    }
+    real = QDir::cleanPath((real.isEmpty() ? QStringLiteral("/") : real) + rest);
     Verdict verdict;
     verdict.mount = mountOf(parse(mountInfo), real);
     verdict.shared = !verdict.mount || locksShared(*verdict.mount);
     return verdict;
 }
 
-Verdict forFolder(const QString &folder)
+namespace {
+
+// A file of the kernel: its size reads as 0, so it is read to its end.
+std::optional<QByteArray> ownMountInfo()
 {
     QFile file(QStringLiteral("/proc/self/mountinfo"));
-    // A file of the kernel: its size reads as 0, so it is read to its end.
     if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace
+
+Verdict forPath(const QString &path)
+{
+    const std::optional<QByteArray> info = ownMountInfo();
+    return info ? forPath(path, *info) : Verdict{};
+}
+
+Verdict forDevice(dev_t device, const QByteArray &mountInfo)
+{
+    Verdict verdict;
+    for (const Mount &mount : parse(mountInfo)) {
+        if (mount.device != device || !verdict.shared)
+            continue;
+        verdict.mount = mount;
+        verdict.shared = locksShared(mount);
+    }
+    return verdict;
+}
+
+Verdict forFile(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
         return {};
-    return forFolder(folder, file.readAll());
+    const std::optional<QByteArray> mountInfo = ownMountInfo();
+    return mountInfo ? forDevice(info.st_dev, *mountInfo) : Verdict{};
 }
 
 QString clearRefusal(const QString &filePath, const Mount &mount)

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include <sys/types.h>
+
 // Whether the record locks that guard the results file reach every computer
 // that uses its folder. On a local disk, and on network shares that pass locks
 // to the server, one lock excludes every copy of the program. On some mounts
@@ -18,6 +20,7 @@ namespace MountLocks {
 
 // One line of /proc/self/mountinfo, its escapes (\040 for a blank...) undone.
 struct Mount {
+    dev_t device = 0; // the st_dev of its files
     QString mountPoint;
     QString fsType;
     QString source;
@@ -42,13 +45,24 @@ struct Verdict {
     std::optional<Mount> mount;
 };
 
-// The verdict for `folder` (any path; its real location is used) from a
-// mountinfo text. A folder whose mount is not found counts as shared: the
-// lock is kept, as on any other disk.
-Verdict forFolder(const QString &folder, const QByteArray &mountInfo);
+// The verdict for the file or folder at `path` from a mountinfo text, where
+// it really lies: every link on the way followed (a teacher's ~/res.dt may
+// lead to the share); a path that does not exist yet is judged by the
+// nearest folder above it that does. A path whose mount is not found counts
+// as shared: the lock is kept, as on any other disk.
+Verdict forPath(const QString &path, const QByteArray &mountInfo);
 // The same from this process's /proc/self/mountinfo; when that cannot be
 // read, shared.
-Verdict forFolder(const QString &folder);
+Verdict forPath(const QString &path);
+
+// The verdict for the files of `device` (an st_dev): not shared when any
+// mount of it keeps its locks local (a folder of a share may be mounted at
+// several places, with other options).
+Verdict forDevice(dev_t device, const QByteArray &mountInfo);
+// The verdict for the open file `fd`, the surest: it judges the very file
+// an operation holds, wherever its path led. From /proc/self/mountinfo;
+// shared when that or the file's status cannot be read.
+Verdict forFile(int fd);
 
 // The warning when clearing `filePath` is refused on `mount`.
 QString clearRefusal(const QString &filePath, const Mount &mount);

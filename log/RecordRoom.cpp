@@ -1,5 +1,7 @@
 #include "RecordRoom.h"
 
+#include "SystemCall.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -8,11 +10,7 @@ namespace RecordRoom {
 
 Reservation reserve(int fd, off_t offset, off_t length)
 {
-    int result;
-    do {
-        result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length);
-    } while (result != 0 && errno == EINTR);
-    if (result == 0)
+    if (retryOnSignal([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length); }) == 0)
         return {Outcome::Reserved, 0};
     const int error = errno;
     switch (error) {

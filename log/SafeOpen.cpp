@@ -1,6 +1,7 @@
 #include "SafeOpen.h"
 
 #include "ResultsLog.h"
+#include "SystemCall.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,16 +25,6 @@ constexpr QStringView ReplacedText = u"файл подменили, пока п�
 
 // Links followed one after another before giving up, as the kernel does.
 constexpr int MaxLinks = 40;
-
-template <typename Call>
-auto retryOnSignal(Call call)
-{
-    decltype(call()) result;
-    do {
-        result = call();
-    } while (result == -1 && errno == EINTR);
-    return result;
-}
 
 Result systemFailure(int error)
 {

@@ -5,7 +5,8 @@
 //   share_tool probe FOLDER
 //     prints what the program learns of FOLDER: whether its locks reach
 //     other computers, and whether a record's room can be reserved there:
-//       locks: shared|local TYPE MOUNT-POINT
+//       locks: shared|local TYPE MOUNT-POINT        (by the folder's path)
+//       file locks: shared|local TYPE MOUNT-POINT   (by a file open there)
 //       room: reserved|no room|not supported|failed
 #include "MountLocks.h"
 #include "RecordRoom.h"
@@ -23,21 +24,25 @@
 
 namespace {
 
+void printLocks(const char *label, const MountLocks::Verdict &verdict)
+{
+    if (verdict.shared)
+        std::printf("%s: shared\n", label);
+    else
+        std::printf("%s: local %s %s\n", label, verdict.mount->fsType.toUtf8().constData(),
+                    verdict.mount->mountPoint.toUtf8().constData());
+}
+
 int probe(const QString &folder)
 {
-    const MountLocks::Verdict verdict = MountLocks::forFolder(folder);
-    if (verdict.shared)
-        std::printf("locks: shared\n");
-    else
-        std::printf("locks: local %s %s\n", verdict.mount->fsType.toUtf8().constData(),
-                    verdict.mount->mountPoint.toUtf8().constData());
-
+    printLocks("locks", MountLocks::forPath(folder));
     const QByteArray path = QFile::encodeName(folder) + "/probe.tmp";
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         std::perror(path.constData());
         return 1;
     }
+    printLocks("file locks", MountLocks::forFile(fd));
     const RecordRoom::Reservation reservation = RecordRoom::reserve(fd, 0, 512);
     ::close(fd);
     ::unlink(path.constData());

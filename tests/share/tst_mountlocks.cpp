@@ -1,6 +1,14 @@
 #include "MountLocks.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 // Whether locks reach the other computers, decided from mountinfo lines as
 // the kernel writes them.
@@ -91,19 +99,61 @@ private Q_SLOTS:
         QFETCH(QString, folder);
         QFETCH(bool, shared);
         QFETCH(QString, mountPoint);
-        const MountLocks::Verdict verdict = MountLocks::forFolder(folder, mountInfo);
+        const MountLocks::Verdict verdict = MountLocks::forPath(folder, mountInfo);
         QCOMPARE(verdict.shared, shared);
         QCOMPARE(verdict.mount ? verdict.mount->mountPoint : QString(), mountPoint);
     }
 
-    // The folder's real location decides, not the path it is reached by.
-    void linkedFolderIsJudgedWhereItLies()
+    // Where the file really lies decides, not the path it is reached by: a
+    // teacher's own link from the home folder to the share, even to a
+    // file not made yet.
+    void judgedWhereItLies()
     {
-        const QByteArray info = base() + line(30, "/mnt/class", "fuse.sshfs", "t@host:/c", "rw");
-        // /proc/self/cwd links to this process's folder, on no sshfs mount.
-        QVERIFY(MountLocks::forFolder(QStringLiteral("/proc/self/cwd"), info).shared);
-        const MountLocks::Verdict verdict = MountLocks::forFolder(QStringLiteral("/mnt/class/../class/7b"), info);
-        QVERIFY(!verdict.shared);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        QVERIFY(QDir(root).mkpath(QStringLiteral("share")));
+        QVERIFY(QDir(root).mkpath(QStringLiteral("home")));
+        QVERIFY(QFile::link(root + QStringLiteral("/share/res.dt"), root + QStringLiteral("/home/res.dt")));
+        QVERIFY(QFile::link(root + QStringLiteral("/share"), root + QStringLiteral("/home/share")));
+        QFile made(root + QStringLiteral("/share/res.dt"));
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(root + QStringLiteral("/share/new.dt"), root + QStringLiteral("/home/new.dt")));
+        const QByteArray info = base() + line(30, QFile::encodeName(root + QStringLiteral("/share")), "fuse.sshfs",
+                                               "t@host:/c", "rw");
+        QVERIFY(MountLocks::forPath(root + QStringLiteral("/home"), info).shared);
+        QVERIFY(!MountLocks::forPath(root + QStringLiteral("/home/res.dt"), info).shared);
+        QVERIFY(!MountLocks::forPath(root + QStringLiteral("/home/new.dt"), info).shared);
+        QVERIFY(!MountLocks::forPath(root + QStringLiteral("/home/share/7b/res.dt"), info).shared);
+        QVERIFY(!MountLocks::forPath(root + QStringLiteral("/home/share/../share"), info).shared);
+    }
+
+    // By the device of an open file: every mount of it counts.
+    void byDevice_data()
+    {
+        QTest::addColumn<uint>("major");
+        QTest::addColumn<uint>("minor");
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<QString>("mountPoint");
+        QTest::newRow("sshfs") << 0u << 30u << false << "/mnt/class";
+        QTest::newRow("a local disk") << 8u << 1u << true << "/";
+        QTest::newRow("mounted twice, once with local locks") << 0u << 40u << false << "/mnt/b";
+        QTest::newRow("no such device") << 9u << 9u << true << QString();
+    }
+    void byDevice()
+    {
+        QFETCH(uint, major);
+        QFETCH(uint, minor);
+        QFETCH(bool, shared);
+        QFETCH(QString, mountPoint);
+        const QByteArray info = "20 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                "30 20 0:30 / /mnt/class rw - fuse.sshfs t@host:/c rw\n"
+                                "40 20 0:40 / /mnt/a rw - nfs4 srv:/c rw,local_lock=none\n"
+                                "41 20 0:40 / /mnt/b rw - nfs4 srv:/c rw,local_lock=posix\n"
+                                "42 20 0:40 / /mnt/c rw - nfs4 srv:/c rw,local_lock=none\n";
+        const MountLocks::Verdict verdict = MountLocks::forDevice(makedev(major, minor), info);
+        QCOMPARE(verdict.shared, shared);
+        QCOMPARE(verdict.mount ? verdict.mount->mountPoint : QString(), mountPoint);
     }
 
     // The fields a verdict is told by, and the message that names them.
@@ -122,12 +172,21 @@ private Q_SLOTS:
         QVERIFY(message.endsWith(QStringLiteral("Очистите результаты на компьютере, на котором хранится эта папка.")));
     }
 
-    // This process's own mountinfo reads, and its root is found.
+    // This process's own mountinfo reads: its root is found, and an open
+    // file's mount by its device.
     void ownMountInfo()
     {
-        const MountLocks::Verdict verdict = MountLocks::forFolder(QStringLiteral("/"));
+        const MountLocks::Verdict root = MountLocks::forPath(QStringLiteral("/"));
+        QVERIFY(root.mount);
+        QCOMPARE(root.mount->mountPoint, QStringLiteral("/"));
+
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        struct stat info {};
+        QCOMPARE(::fstat(file.handle(), &info), 0);
+        const MountLocks::Verdict verdict = MountLocks::forFile(file.handle());
         QVERIFY(verdict.mount);
-        QCOMPARE(verdict.mount->mountPoint, QStringLiteral("/"));
+        QCOMPARE(verdict.mount->device, info.st_dev);
     }
 };
 

@@ -79,6 +79,7 @@ done
 # and no room reserved ahead.
 probe=$("$tool" probe "$a") || fail "probe failed"
 expected="locks: local fuse.sshfs $a
+file locks: local fuse.sshfs $a
 room: not supported"
 [ "$probe" = "$expected" ] || fail "the probe of mount A says
 $probe

@@ -168,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(mounts[0].superOptions, QStringLiteral("rw,user_id=0"));
         const QString message = MountLocks::clearRefusal(QStringLiteral("/mnt/7 класс/res.dt"), mounts[0]);
         QVERIFY(message.startsWith(QStringLiteral("Файл результатов \"/mnt/7 класс/res.dt\" не очищен")));
-        QVERIFY(message.contains(QStringLiteral("(/mnt/7 класс, fuse.sshfs)")));
+        QVERIFY(message.contains(QStringLiteral("(«/mnt/7 класс», тип fuse.sshfs)")));
         QVERIFY(message.endsWith(QStringLiteral("Очистите результаты на компьютере, на котором хранится эта папка.")));
     }
 

@@ -19,6 +19,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev file binutils lintian
   python3 poppler-utils libglib2.0-bin
   xvfb
+  sshfs fuse3 socat openssh-sftp-server
 )
 
 install_missing() {

@@ -1,5 +1,7 @@
 #include "Journal.h"
 
+#include "SystemCall.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -28,35 +30,12 @@ constexpr QLatin1StringView LockSuffix(".lock");
 constexpr QLatin1StringView Discarded(".discarded");
 constexpr QLatin1StringView Magic("infotest-journal");
 
-template <typename Call>
-auto retryOnSignal(Call call)
-{
-    decltype(call()) result;
-    do {
-        result = call();
-    } while (result == -1 && errno == EINTR);
-    return result;
-}
+using SystemCall::retryOnSignal;
+using SystemCall::writeAll;
 
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-int writeAll(int fd, QByteArrayView bytes)
-{
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = retryOnSignal([&] { return ::write(fd, p, size_t(left)); });
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        p += n;
-        left -= n;
-    }
-    return 0;
 }
 
 // ---- the format ----

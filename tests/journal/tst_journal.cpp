@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -261,6 +264,33 @@ private Q_SLOTS:
         QCOMPARE(found.size(), size_t(1));
         QCOMPARE(found[0].kind, FoundJournal::Kind::Running);
         QVERIFY(Journal::claim(folder(), entry.attempt));
+    }
+
+    // A write that fails (here a file-size limit, as a full disk or a quota
+    // would) leaves the journal as it was and nothing beside it.
+    void failedWriteKeepsTheLast()
+    {
+        JournalEntry entry = runningEntry();
+        auto journal = Journal::claim(folder(), entry.attempt);
+        QVERIFY(journal);
+        QCOMPARE(journal->write(entry), 0);
+        const QByteArray before = readFile(journal->path());
+
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 100;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        entry.page = 9;
+        const int error = journal->write(entry);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+        QCOMPARE(error, EFBIG);
+        QCOMPARE(readFile(journal->path()), before);
+        QVERIFY(!QFileInfo::exists(journal->path() + QStringLiteral(".tmp")));
+        QCOMPARE(journal->write(entry), 0); // and the next one goes through
+        QCOMPARE(JournalFormat::parse(readFile(journal->path()))->page, 9);
     }
 
     void folderCannotBeMade()

@@ -10,7 +10,7 @@ namespace RecordRoom {
 
 Reservation reserve(int fd, off_t offset, off_t length)
 {
-    if (retryOnSignal([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length); }) == 0)
+    if (SystemCall::retryOnSignal([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length); }) == 0)
         return {Outcome::Reserved, 0};
     const int error = errno;
     switch (error) {

@@ -48,7 +48,7 @@ enum class Look { Link, NotLink, Failed };
 // at (`link` gets its status), not from whatever stands at the path by then.
 Look readLink(const QByteArray &path, struct stat *link, QByteArray *target)
 {
-    const int fd = retryOnSignal([&] { return ::open(path.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
+    const int fd = SystemCall::retryOnSignal([&] { return ::open(path.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
     if (fd < 0)
         return Look::Failed; // ELOOP here: a folder on the way loops
     Look look = Look::Failed;
@@ -98,9 +98,9 @@ Result open(const QByteArray &path, int flags, mode_t mode, const OpenCall &call
     QByteArray current = path;
     int links = 0;
     for (;;) {
-        int fd = retryOnSignal([&] { return openCall(current.constData(), flags, mode); });
+        int fd = SystemCall::retryOnSignal([&] { return openCall(current.constData(), flags, mode); });
         if (fd < 0 && errno == ENOENT && retryCreate)
-            fd = retryOnSignal([&] { return openCall(current.constData(), flags, mode); });
+            fd = SystemCall::retryOnSignal([&] { return openCall(current.constData(), flags, mode); });
         if (fd >= 0) {
             // Reached through links: the path must still lead to this file.
             if (links > 0) {

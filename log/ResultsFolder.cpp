@@ -1,7 +1,7 @@
 #include "ResultsFolder.h"
 
 #include "LogTexts.h"
-#include "ResultsLog.h"
+#include "FileProblem.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -25,7 +25,7 @@ QString ResultsFolder::use(const QString &dir, Access access)
     const int mode = access == Access::ReadWrite ? R_OK | W_OK | X_OK : R_OK | X_OK;
     if (::access(native.constData(), mode) != 0 || !QDir::setCurrent(path)) {
         const int error = errno ? errno : EACCES;
-        return LogTexts::FolderNoAccess.arg(path, ResultsLog::systemReason(error));
+        return LogTexts::FolderNoAccess.arg(path, FileProblem::systemReason(error));
     }
     return {};
 }
@@ -45,10 +45,10 @@ ResultsFolder::Start ResultsFolder::applyArguments(const QStringList &arguments,
     QCommandLineParser parser;
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption dir(QStringList{QStringLiteral("dir"), QStringLiteral("C")},
-                                 LogTexts::DirOption.toString(), LogTexts::DirValue.toString());
+                                 LogTexts::DirOption, LogTexts::DirValue);
     parser.addOption(dir);
     if (takesFiles)
-        parser.addPositionalArgument(QStringLiteral("files"), LogTexts::FilesArgument.toString(), LogTexts::FilesSyntax.toString());
+        parser.addPositionalArgument(QStringLiteral("files"), LogTexts::FilesArgument, LogTexts::FilesSyntax);
 
     Start start;
     if (!parser.parse(arguments)) {

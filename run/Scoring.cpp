@@ -1,6 +1,5 @@
 #include "Scoring.h"
 
-#include "ResultsLog.h"
 #include "RunTexts.h"
 
 namespace Scoring {
@@ -70,11 +69,6 @@ ResultTexts resultTexts(const QString &studentName, const TestResult &result)
         QString::number(result.grade2),
         result.comment,
     };
-}
-
-QString gradesText(const TestResult &result)
-{
-    return ResultsLog::gradesText(result.grade1, result.grade2);
 }
 
 } // namespace Scoring

@@ -3,6 +3,8 @@
 #include "Clock.h"
 #include "Countdown.h"
 #include "ResultsLog.h"
+#include "ResultsRecord.h"
+#include "ResultsText.h"
 #include "RunTexts.h"
 #include "Scoring.h"
 #include "TestWindow.h"
@@ -140,10 +142,10 @@ void TestRun::finishTest()
 
     m_window.setTimeVisible(false);
     // The name as the record will hold it, so the page shows what is stored.
-    m_window.setResultTexts(Scoring::resultTexts(ResultsLog::fieldText(m_studentName), result));
+    m_window.setResultTexts(Scoring::resultTexts(ResultsText::fieldText(m_studentName), result));
     m_window.setNavigationVisible(false);
     const ResultsLog::Outcome written =
-            m_log.append(m_studentName, Scoring::gradesText(result), m_clock.now());
+            m_log.append(m_studentName, ResultsRecord::gradesText(result.grade1, result.grade2), m_clock.now());
     m_currentQuestion = ResultPage;
     m_state = RunState::Finished;
 

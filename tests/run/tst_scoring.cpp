@@ -1,4 +1,5 @@
 #include "QuestionBank.h"
+#include "ResultsRecord.h"
 #include "Scoring.h"
 
 #include <QTest>
@@ -125,7 +126,7 @@ private Q_SLOTS:
         const TestResult r = Scoring::score(none);
         QCOMPARE(r.points1, 0);
         QCOMPARE(r.points2, 0);
-        QCOMPARE(Scoring::gradesText(r), QStringLiteral("оценки: 2, 2"));
+        QCOMPARE(ResultsRecord::gradesText(r.grade1, r.grade2), QStringLiteral("оценки: 2, 2"));
         QCOMPARE(r.comment, QStringLiteral("Очень плохо! Двоечник!"));
     }
 
@@ -139,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(t.grade1, QStringLiteral("5"));
         QCOMPARE(t.grade2, QStringLiteral("4"));
         QCOMPARE(t.comment, QStringLiteral("Хорошо! Но можно и лучше!"));
-        QCOMPARE(Scoring::gradesText(r), QStringLiteral("оценки: 5, 4"));
+        QCOMPARE(ResultsRecord::gradesText(r.grade1, r.grade2), QStringLiteral("оценки: 5, 4"));
     }
 };
 

@@ -53,16 +53,11 @@ inline const SystemReason SystemReasons[] = {
     {ENOLCK, QStringLiteral("нет свободных блокировок")},
 };
 
-// The start option --dir and the folder it names: %1 is the folder's full
-// path, %2 the system's reason.
+// The folder of the file, as the start option --dir names it: %1 is the
+// folder's full path, %2 the system's reason.
 inline const QString FolderMissing = QStringLiteral("Папка для результатов «%1» не найдена. Если это общая папка класса, "
                                                    "проверьте, что она подключена; иначе исправьте папку в параметре --dir.");
 inline const QString NotFolder = QStringLiteral("«%1» — не папка. Укажите в параметре --dir папку для результатов.");
 inline const QString FolderNoAccess = QStringLiteral("Папка для результатов «%1» недоступна: %2.");
-inline const QString DirOption = QStringLiteral("Папка, в которой лежит файл результатов res.dt.");
-inline const QString DirValue = QStringLiteral("папка");
-inline const QString FilesArgument = QStringLiteral("Файлы результатов, которые нужно открыть.");
-inline const QString FilesSyntax = QStringLiteral("[файл…]");
-inline const QString ExtraArguments = QStringLiteral("Лишние параметры: %1");
 
 } // namespace LogTexts

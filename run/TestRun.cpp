@@ -18,8 +18,8 @@ void TestRun::begin()
 {
     if (m_state != RunState::Title)
         return;
-    m_studentName = m_window.askText(RunTexts::RegistrationPrompt.toString(),
-                                     RunTexts::RegistrationTitle.toString());
+    m_studentName = m_window.askText(RunTexts::RegistrationPrompt,
+                                     RunTexts::RegistrationTitle);
     if (m_studentName.isEmpty())
         return;
     m_window.setTitleVisible(false);
@@ -59,8 +59,8 @@ void TestRun::endTest()
     if (m_state != RunState::Running || m_askingToEnd)
         return;
     m_askingToEnd = true;
-    const bool yes = m_window.askYesNo(RunTexts::EndTestQuestion.toString(),
-                                       RunTexts::EndTestTitle.toString());
+    const bool yes = m_window.askYesNo(RunTexts::EndTestQuestion,
+                                       RunTexts::EndTestTitle);
     m_askingToEnd = false;
     // The countdown keeps ticking while the question is open and may have
     // finished the test meanwhile; then the answer changes nothing.

@@ -1,5 +1,5 @@
+#include "CommandLine.h"
 #include "FrmMain.h"
-#include "ResultsFolder.h"
 #include "Startup.h"
 #include "Texts.h"
 
@@ -13,8 +13,7 @@ int main(int argc, char *argv[])
 
     // --dir DIR: the folder of the results file, as a classroom's menu entry
     // sets it. Without a usable folder the results would go astray: say so.
-    const ResultsFolder::Start start =
-            ResultsFolder::applyArguments(QApplication::arguments(), ResultsFolder::Access::ReadWrite);
+    const CommandLine start = CommandLine::apply(QApplication::arguments(), ResultsFolder::Access::ReadWrite);
     if (start.report()) {
         if (!start.problem.isEmpty())
             QMessageBox::critical(nullptr, Texts::MainCaption, start.problem);

@@ -24,6 +24,7 @@
 #include "Child.h"
 #include "FrmMain.h"
 #include "ResultsLog.h"
+#include "ResultsRecord.h"
 #include "Startup.h"
 #include "TestRun.h"
 
@@ -418,7 +419,7 @@ bool writeResultsFile(int records)
     QByteArray bytes;
     bytes.reserve(qsizetype(records) * 64);
     for (int i = 0; i < records; ++i)
-        bytes += ResultsLog::record(first.addSecs(qint64(i) * 701),
+        bytes += ResultsRecord::format(first.addSecs(qint64(i) * 701),
                                     names[i % 5] + u' ' + QString::number(i), SampleGrades);
     QFile file(ResultsLog::fileName());
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
@@ -436,7 +437,7 @@ bool measureAppend(int rounds, int records, Series out[2])
     constexpr int Batch = 20;
     const QString name = QStringLiteral("Бенчмарк Иван, 9а");
     const QDateTime finished = QDateTime::currentDateTime();
-    const QByteArray bytes = ResultsLog::record(finished, name, SampleGrades);
+    const QByteArray bytes = ResultsRecord::format(finished, name, SampleGrades);
     auto viaLog = [&] {
         const qint64 start = nowNs();
         for (int i = 0; i < Batch; ++i) {

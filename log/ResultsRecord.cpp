@@ -1,7 +1,7 @@
 #include "ResultsRecord.h"
 
 #include "LogTexts.h"
-#include "ResultsLog.h"
+#include "ResultsText.h"
 
 #include <QHash>
 #include <QLocale>
@@ -153,7 +153,7 @@ bool isSlashDate(const QList<Token> &numbers)
 
 QStringView firstField(QStringView line)
 {
-    const qsizetype tab = line.indexOf(ResultsLog::FieldSeparator);
+    const qsizetype tab = line.indexOf(ResultsRecord::FieldSeparator);
     return tab < 0 ? line : line.first(tab);
 }
 
@@ -164,7 +164,7 @@ QStringView withoutLineEnd(QStringView line)
     return line;
 }
 
-// "оценки: 5, 4", as ResultsLog::gradesText() writes it: the two grades, or
+// "оценки: 5, 4", as gradesText() writes it: the two grades, or
 // false with the grades left as they were.
 bool parseGrades(QStringView text, int *grade1, int *grade2)
 {
@@ -288,11 +288,11 @@ ResultsRecord ResultsRecord::parse(QStringView line, DateOrder order)
     line = withoutLineEnd(line);
     r.line = line.toString();
 
-    // date, time, name, grades, as ResultsLog::record() writes them
+    // date, time, name, grades, as format() writes them
     QStringView fields[4];
     qsizetype start = 0;
     for (int i = 0; i < 4; ++i) {
-        const qsizetype tab = line.indexOf(ResultsLog::FieldSeparator, start);
+        const qsizetype tab = line.indexOf(ResultsRecord::FieldSeparator, start);
         if ((tab < 0) != (i == 3))
             return r;
         fields[i] = line.sliced(start, (tab < 0 ? line.size() : tab) - start);
@@ -345,4 +345,58 @@ QList<ResultsRecord> ResultsRecord::parseText(const QString &text)
         records.back().lineNumber = number;
     }
     return records;
+}
+
+namespace {
+
+// The locale's long time format without its time-zone part: hours, minutes,
+// seconds (and AM/PM where the locale has them) remain. The zone goes with the
+// brackets around it and the blank or comma before it.
+QString longTimeWithoutZone(const QLocale &locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    const qsizetype size = format.size();
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = format.at(i);
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't') {
+            result += c;
+            continue;
+        }
+        while (i + 1 < size && format.at(i + 1) == u't')
+            ++i;
+        while (!result.isEmpty() && result.back().isSpace())
+            result.chop(1);
+        if (!result.isEmpty() && i + 1 < size) {
+            const QChar open = result.back();
+            const QChar close = format.at(i + 1);
+            if ((open == u'(' && close == u')') || (open == u'[' && close == u']')) {
+                result.chop(1);
+                ++i;
+            }
+        }
+        while (!result.isEmpty() && (result.back().isSpace() || result.back() == u','))
+            result.chop(1);
+    }
+    return result.trimmed();
+}
+
+} // namespace
+
+QString ResultsRecord::gradesText(int grade1, int grade2)
+{
+    return QStringLiteral("%1 %2, %3").arg(LogTexts::GradesLabel, QString::number(grade1), QString::number(grade2));
+}
+
+QByteArray ResultsRecord::format(const QDateTime &finished, const QString &name, const QString &grades,
+                                 const QLocale &locale)
+{
+    const QString line = locale.toString(finished.date(), QLocale::ShortFormat) + FieldSeparator
+            + locale.toString(finished.time(), longTimeWithoutZone(locale)) + FieldSeparator
+            + ResultsText::fieldText(name) + FieldSeparator + ResultsText::fieldText(grades)
+            + QStringLiteral("\r\n");
+    return line.toUtf8();
 }

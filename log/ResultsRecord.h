@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringView>
 #include <QTime>
@@ -38,4 +41,18 @@ private:
     // The class after the name's last comma, as "7Б"; empty when there is none.
     // `pupil` gets the name without that class.
     static QString splitClass(QStringView name, QString &pupil);
+
+public:
+    // Writing a record.
+
+    // Between the four fields of a record: date, time, name, grades.
+    static constexpr QChar FieldSeparator = u'\t';
+    // The grades field of a record: "оценки: G1, G2".
+    static QString gradesText(int grade1, int grade2);
+    // One record, as bytes: date <tab> time <tab> name <tab> grades CR LF,
+    // encoded as UTF-8 without a byte-order mark. The date is in the locale's
+    // short format, the time in its long format without the time zone. The
+    // name and the grades are written as ResultsText::fieldText() gives them.
+    static QByteArray format(const QDateTime &finished, const QString &name, const QString &grades,
+                             const QLocale &locale = QLocale::system());
 };

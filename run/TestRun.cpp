@@ -3,6 +3,8 @@
 #include "Clock.h"
 #include "Countdown.h"
 #include "ResultsLog.h"
+#include "ResultsRecord.h"
+#include "ResultsText.h"
 #include "RunTexts.h"
 #include "Scoring.h"
 #include "TestWindow.h"
@@ -16,8 +18,8 @@ void TestRun::begin()
 {
     if (m_state != RunState::Title)
         return;
-    m_studentName = m_window.askText(RunTexts::RegistrationPrompt.toString(),
-                                     RunTexts::RegistrationTitle.toString());
+    m_studentName = m_window.askText(RunTexts::RegistrationPrompt,
+                                     RunTexts::RegistrationTitle);
     if (m_studentName.isEmpty())
         return;
     m_window.setTitleVisible(false);
@@ -57,8 +59,8 @@ void TestRun::endTest()
     if (m_state != RunState::Running || m_askingToEnd)
         return;
     m_askingToEnd = true;
-    const bool yes = m_window.askYesNo(RunTexts::EndTestQuestion.toString(),
-                                       RunTexts::EndTestTitle.toString());
+    const bool yes = m_window.askYesNo(RunTexts::EndTestQuestion,
+                                       RunTexts::EndTestTitle);
     m_askingToEnd = false;
     // The countdown keeps ticking while the question is open and may have
     // finished the test meanwhile; then the answer changes nothing.
@@ -140,10 +142,10 @@ void TestRun::finishTest()
 
     m_window.setTimeVisible(false);
     // The name as the record will hold it, so the page shows what is stored.
-    m_window.setResultTexts(Scoring::resultTexts(ResultsLog::fieldText(m_studentName), result));
+    m_window.setResultTexts(Scoring::resultTexts(ResultsText::fieldText(m_studentName), result));
     m_window.setNavigationVisible(false);
     const ResultsLog::Outcome written =
-            m_log.append(m_studentName, Scoring::gradesText(result), m_clock.now());
+            m_log.append(m_studentName, ResultsRecord::gradesText(result.grade1, result.grade2), m_clock.now());
     m_currentQuestion = ResultPage;
     m_state = RunState::Finished;
 

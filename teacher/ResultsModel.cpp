@@ -1,6 +1,7 @@
 #include "ResultsModel.h"
 
 #include "ResultsLog.h"
+#include "ResultsText.h"
 #include "ResultsTexts.h"
 #include "Scoring.h"
 
@@ -44,7 +45,7 @@ QList<ResultsModel::Row> ResultsModel::read(const QStringList &files, QStringLis
                 problems->append(outcome.message);
             continue;
         }
-        const QList<ResultsRecord> records = ResultsRecord::parseText(ResultsLog::decode(bytes));
+        const QList<ResultsRecord> records = ResultsRecord::parseText(ResultsText::decode(bytes));
         rows.reserve(rows.size() + records.size());
         for (const ResultsRecord &record : records) {
             Row row;

@@ -1,5 +1,5 @@
+#include "CommandLine.h"
 #include "FrmResults.h"
-#include "ResultsFolder.h"
 #include "ResultsTexts.h"
 #include "Translations.h"
 
@@ -13,8 +13,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("ru.school.infotest.results"));
     installRussianTranslations(app);
 
-    const ResultsFolder::Start start =
-            ResultsFolder::applyArguments(QApplication::arguments(), ResultsFolder::Access::Read, true);
+    const CommandLine start = CommandLine::apply(QApplication::arguments(), ResultsFolder::Access::Read, true);
     // A folder that cannot be used is said, and the window still opens: the
     // teacher may open the files from elsewhere.
     if (start.report()) {

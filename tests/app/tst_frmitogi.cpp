@@ -2,6 +2,7 @@
 #include "FrmItogi.h"
 #include "FrmMain.h"
 #include "ResultsLog.h"
+#include "ResultsRecord.h"
 #include "TestScreens.h"
 
 #include <QAccessible>
@@ -499,7 +500,7 @@ void TestFrmItogi::largeFileOpens()
     QByteArray bytes;
     const QDateTime finished(QDate(2024, 3, 7), QTime(10, 1, 2));
     for (int i = 0; i < Records; ++i)
-        bytes += ResultsLog::record(finished, QStringLiteral("Ученик номер %1, 7б").arg(i),
+        bytes += ResultsRecord::format(finished, QStringLiteral("Ученик номер %1, 7б").arg(i),
                                     QStringLiteral("оценки: 5, 4"));
     writeFile(bytes);
 

@@ -6,7 +6,11 @@
 //   FAULT_SYNC_INTRUDE=t  before each fdatasync, another writer appends t to
 //                         "res.dt" in the current directory;
 //   FAULT_TRACE=path      "lock", "unlock", "write" (to a regular file) and
-//                         "sync" are appended to path, one a line, in order.
+//                         "sync" are appended to path, one a line, in order;
+//   FAULT_NO_WRITE=path   access() and faccessat() asked whether path may be
+//                         written answer EACCES, as for a user without the
+//                         right (root may write anywhere, so tests as root
+//                         need this to meet the refusal).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +32,8 @@ Function real(const char *name)
 using WriteFunction = ssize_t (*)(int, const void *, size_t);
 using FcntlFunction = int (*)(int, int, ...);
 using SyncFunction = int (*)(int);
+using AccessFunction = int (*)(const char *, int);
+using FaccessatFunction = int (*)(int, const char *, int, int);
 
 ssize_t realWrite(int fd, const void *data, size_t size)
 {
@@ -70,9 +76,34 @@ int lockOr(int fd, int command, void *argument)
     return function(fd, command, argument);
 }
 
+bool writeRefused(const char *path, int mode)
+{
+    const char *refused = std::getenv("FAULT_NO_WRITE");
+    if (!refused || !(mode & W_OK) || std::strcmp(path, refused) != 0)
+        return false;
+    errno = EACCES;
+    return true;
+}
+
 } // namespace
 
 extern "C" {
+
+int access(const char *path, int mode)
+{
+    if (writeRefused(path, mode))
+        return -1;
+    static const auto function = real<AccessFunction>("access");
+    return function(path, mode);
+}
+
+int faccessat(int dirfd, const char *path, int mode, int flags)
+{
+    if (writeRefused(path, mode))
+        return -1;
+    static const auto function = real<FaccessatFunction>("faccessat");
+    return function(dirfd, path, mode, flags);
+}
 
 int fcntl(int fd, int command, ...)
 {

@@ -1,4 +1,7 @@
+#include "FileProblem.h"
 #include "ResultsLog.h"
+#include "ResultsRecord.h"
+#include "ResultsText.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,7 +182,7 @@ void TestResultsLog::record()
     QFETCH(QString, grades);
     QFETCH(QString, expected);
 
-    const QByteArray bytes = ResultsLog::record(finished, name, grades, locale);
+    const QByteArray bytes = ResultsRecord::format(finished, name, grades, locale);
     QCOMPARE(QString::fromUtf8(bytes), expected);
     QCOMPARE(bytes, expected.toUtf8());
     // One line of four fields, UTF-8 without a byte-order mark.
@@ -202,7 +205,7 @@ void TestResultsLog::recordTimeHasNoZoneInAnyLocale()
     QVERIFY(locales.size() > 100);
     for (const QLocale &locale : locales) {
         const QString line = QString::fromUtf8(
-                ResultsLog::record(finished, QStringLiteral("Петров"), QStringLiteral("оценки: 5, 4"), locale));
+                ResultsRecord::format(finished, QStringLiteral("Петров"), QStringLiteral("оценки: 5, 4"), locale));
         const QStringList fields = line.split(u'\t');
         QCOMPARE(fields.size(), 4);
         const QString time = fields.at(1);
@@ -224,8 +227,8 @@ void TestResultsLog::appendsAddLinesInOrder()
     QVERIFY(log.append(QStringLiteral("Петрова Анна, 7б"), QStringLiteral("оценки: 3, 2"), second).ok);
 
     const QByteArray expected =
-            ResultsLog::record(first, QStringLiteral("Иванов Сергей, 7б"), QStringLiteral("оценки: 5, 4"))
-            + ResultsLog::record(second, QStringLiteral("Петрова Анна, 7б"), QStringLiteral("оценки: 3, 2"));
+            ResultsRecord::format(first, QStringLiteral("Иванов Сергей, 7б"), QStringLiteral("оценки: 5, 4"))
+            + ResultsRecord::format(second, QStringLiteral("Петрова Анна, 7б"), QStringLiteral("оценки: 3, 2"));
     QCOMPARE(fileBytes(), expected);
 
     QString text;
@@ -357,8 +360,8 @@ void TestResultsLog::decode_data()
     QTest::newRow("controls in a Windows-1251 line")
             << QByteArray("\xC8\x1B\x7F\xE2\r\n") << QStringLiteral("И\uFFFD\uFFFDв\r\n");
     // No line longer than a text box lays out quickly.
-    const QByteArray x(ResultsLog::MaxLineChars, 'x');
-    const QString xs(ResultsLog::MaxLineChars, u'x');
+    const QByteArray x(ResultsText::MaxLineChars, 'x');
+    const QString xs(ResultsText::MaxLineChars, u'x');
     QTest::newRow("line of the longest length") << x + "\r\n" << xs + QStringLiteral("\r\n");
     QTest::newRow("long line broken")
             << x + x + "yyy\r\nz" << xs + u'\n' + xs + QStringLiteral("\nyyy\r\nz");
@@ -372,7 +375,7 @@ void TestResultsLog::decode()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
-    QCOMPARE(ResultsLog::decode(bytes), expected);
+    QCOMPARE(ResultsText::decode(bytes), expected);
 }
 
 // A file that is not a results file, 1 MB of NUL bytes: no line of the text
@@ -382,12 +385,12 @@ void TestResultsLog::nulBytesDecodeToShortLines()
     const QByteArray bytes(1 << 20, '\0');
     QElapsedTimer took;
     took.start();
-    const QString text = ResultsLog::decode(bytes);
+    const QString text = ResultsText::decode(bytes);
     QVERIFY(took.elapsed() < 500);
     const QStringList lines = text.split(u'\n');
-    QCOMPARE(lines.size(), (bytes.size() + ResultsLog::MaxLineChars - 1) / ResultsLog::MaxLineChars);
+    QCOMPARE(lines.size(), (bytes.size() + ResultsText::MaxLineChars - 1) / ResultsText::MaxLineChars);
     for (const QString &line : lines) {
-        QVERIFY(line.size() <= ResultsLog::MaxLineChars);
+        QVERIFY(line.size() <= ResultsText::MaxLineChars);
         QVERIFY(line == QString(line.size(), QChar::ReplacementCharacter));
     }
     QCOMPARE(text.size() - lines.size() + 1, bytes.size());
@@ -406,7 +409,7 @@ void TestResultsLog::oldWindows1251FileGetsNewRecords()
     QString text;
     QVERIFY(log.readAll(&text).ok);
     QCOMPARE(text, QStringLiteral("07.03.2024\t10:01:02\tИванов Сергей, 7б\tоценки: 5, 4\r\n")
-                           + QString::fromUtf8(ResultsLog::record(
+                           + QString::fromUtf8(ResultsRecord::format(
                                    finished, QStringLiteral("Ёжиков Фёдор, 7б"), QStringLiteral("оценки: 4, 3"))));
 }
 
@@ -576,7 +579,7 @@ void TestResultsLog::fileWithoutLineEnd()
     const QDateTime finished(QDate(2024, 3, 8), QTime(9, 15, 0));
     const QString name = QStringLiteral("Ёжикова Дарья, 7б");
     QVERIFY(ResultsLog().append(name, QStringLiteral("оценки: 4, 5"), finished).ok);
-    const QByteArray record = ResultsLog::record(finished, name, QStringLiteral("оценки: 4, 5"));
+    const QByteArray record = ResultsRecord::format(finished, name, QStringLiteral("оценки: 4, 5"));
     QCOMPARE(fileBytes(), before + added + record);
 
     QString text;
@@ -684,7 +687,7 @@ void TestResultsLog::clearWithoutBackupCutsNothing()
             .arg(ResultsLog::pathOf(ResultsLog::fileName()), ResultsLog::pathOf(ResultsLog::backupName()));
     QVERIFY2(outcome.message.startsWith(expectedStart), qPrintable(outcome.message));
     const QString why = fault == u"folder" ? QStringLiteral("там не обычный файл, а каталог")
-                                           : ResultsLog::systemReason(EFBIG);
+                                           : FileProblem::systemReason(EFBIG);
     QVERIFY2(outcome.message.endsWith(why + u'.'), qPrintable(outcome.message));
 }
 
@@ -714,7 +717,7 @@ void TestResultsLog::failedAppendLosesNothing()
     QVERIFY(!outcome.ok);
     QVERIFY2(outcome.message.contains(u'"' + ResultsLog::pathOf(ResultsLog::fileName()) + u'"'),
              qPrintable(outcome.message));
-    QVERIFY2(outcome.message.contains(ResultsLog::systemReason(EFBIG)),
+    QVERIFY2(outcome.message.contains(FileProblem::systemReason(EFBIG)),
              qPrintable(outcome.message));
     QCOMPARE(fileBytes(), before);
 }
@@ -725,11 +728,11 @@ void TestResultsLog::reasonsInRussian()
 {
     const QRegularExpression cyrillic(QStringLiteral("^[а-яё —-]+$"));
     for (const int error : {EACCES, EROFS, ENOSPC, EDQUOT, EFBIG, EIO, ENOENT, ESTALE}) {
-        const QString reason = ResultsLog::systemReason(error);
+        const QString reason = FileProblem::systemReason(error);
         QVERIFY2(cyrillic.match(reason).hasMatch(), qPrintable(reason));
     }
     // Anything else as the system words it.
-    QCOMPARE(ResultsLog::systemReason(ENOEXEC), QString::fromLocal8Bit(std::strerror(ENOEXEC)));
+    QCOMPARE(FileProblem::systemReason(ENOEXEC), QString::fromLocal8Bit(std::strerror(ENOEXEC)));
 }
 
 QTEST_GUILESS_MAIN(TestResultsLog)

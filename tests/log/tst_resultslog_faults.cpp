@@ -1,3 +1,4 @@
+#include "FileProblem.h"
 #include "ResultsLog.h"
 
 #include <QDir>
@@ -67,7 +68,7 @@ class TestResultsLogFaults : public QObject {
     QString expectedWarning(int error) const
     {
         return QStringLiteral("Не удалось записать результат в файл \"%1\": %2.")
-                .arg(path(ResultsLog::fileName()), ResultsLog::systemReason(error));
+                .arg(path(ResultsLog::fileName()), FileProblem::systemReason(error));
     }
 
 private Q_SLOTS:

@@ -1,6 +1,7 @@
 #include "Countdown.h"
 #include "FakeWindow.h"
 #include "ResultsLog.h"
+#include "ResultsRecord.h"
 #include "TestRun.h"
 
 #include <QDir>
@@ -191,7 +192,7 @@ private Q_SLOTS:
 
         QFile file(ResultsLog::fileName());
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), ResultsLog::record(m_clock->wall, QStringLiteral("Петров, 8а"),
+        QCOMPARE(file.readAll(), ResultsRecord::format(m_clock->wall, QStringLiteral("Петров, 8а"),
                                                      QStringLiteral("оценки: 2, 2")));
     }
 

@@ -1,6 +1,7 @@
 #include "FakeWindow.h"
 #include "QuestionBank.h"
 #include "ResultsLog.h"
+#include "ResultsRecord.h"
 #include "TestRun.h"
 
 #include <QDir>
@@ -219,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(m_window->results.comment, QStringLiteral("Хорошо! Но можно и лучше!"));
 
         const QByteArray expected =
-                ResultsLog::record(m_clock.wall, QStringLiteral("Иванов Сергей, 7б"), QStringLiteral("оценки: 4, 4"));
+                ResultsRecord::format(m_clock.wall, QStringLiteral("Иванов Сергей, 7б"), QStringLiteral("оценки: 4, 4"));
         QCOMPARE(fileBytes(), expected);
         QVERIFY(m_window->warnings.isEmpty());
     }

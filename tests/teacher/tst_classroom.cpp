@@ -1,8 +1,8 @@
+#include "CommandLine.h"
 #include "DialogAnswer.h"
 #include "FrmMain.h"
 #include "FrmResults.h"
 #include "NamedChild.h"
-#include "ResultsFolder.h"
 #include "ResultsModel.h"
 
 #include <QDir>
@@ -16,8 +16,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 namespace {
 
@@ -118,8 +116,6 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void menuEntriesPointAtTheFolder();
-    void unusableFolderIsRefused_data();
-    void unusableFolderIsRefused();
 };
 
 void TestClassroom::initTestCase()
@@ -199,7 +195,7 @@ void TestClassroom::menuEntriesPointAtTheFolder()
 
     // The pupil's program, started with those arguments, records there.
     const QString home = QDir::currentPath();
-    const ResultsFolder::Start start = ResultsFolder::applyArguments(pupilArgs, ResultsFolder::Access::ReadWrite);
+    const CommandLine start = CommandLine::apply(pupilArgs, ResultsFolder::Access::ReadWrite);
     QVERIFY2(start.problem.isEmpty(), qPrintable(start.problem));
     QCOMPARE(QDir::currentPath(), folder);
     {
@@ -223,8 +219,7 @@ void TestClassroom::menuEntriesPointAtTheFolder()
     QVERIFY(QDir::setCurrent(home));
     const QStringList teacherArgs = execArguments(desktopKey(teacherEntry, QStringLiteral("Exec")));
     QCOMPARE(teacherArgs, (QStringList{QStringLiteral("infotest-results"), QStringLiteral("--dir"), folder}));
-    const ResultsFolder::Start teacher =
-            ResultsFolder::applyArguments(teacherArgs, ResultsFolder::Access::Read, true);
+    const CommandLine teacher = CommandLine::apply(teacherArgs, ResultsFolder::Access::Read, true);
     QVERIFY2(teacher.problem.isEmpty(), qPrintable(teacher.problem));
     FrmResults results;
     QCOMPARE(teacher.files, QStringList());
@@ -245,52 +240,6 @@ void TestClassroom::menuEntriesPointAtTheFolder()
     QCOMPARE(run(QStringLiteral("sh"), {command, QStringLiteral("--remove")}, env).exitCode, 0);
     QVERIFY(!QFile::exists(pupilEntry));
     QVERIFY(!QFile::exists(teacherEntry));
-}
-
-void TestClassroom::unusableFolderIsRefused_data()
-{
-    QTest::addColumn<QString>("folder"); // relative to the test's folder
-    QTest::addColumn<bool>("readOnly");
-    QTest::addColumn<QString>("message"); // empty: the folder is taken
-    QTest::newRow("relative to where the program starts") << QStringLiteral("shared") << false << QString();
-    QTest::newRow("missing") << QStringLiteral("missing") << false << QStringLiteral("не найдена");
-    QTest::newRow("a file") << QStringLiteral("file") << false << QStringLiteral("не папка");
-    QTest::newRow("not writable") << QStringLiteral("readonly") << true << QStringLiteral("недоступна");
-}
-
-void TestClassroom::unusableFolderIsRefused()
-{
-    QFETCH(QString, folder);
-    QFETCH(bool, readOnly);
-    QFETCH(QString, message);
-    QVERIFY(QDir().mkpath(QStringLiteral("shared")));
-    QFile file(QStringLiteral("file"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    if (readOnly) {
-        if (::geteuid() == 0)
-            QSKIP("root may write into any folder");
-        QVERIFY(QDir().mkpath(folder));
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    }
-    const QString home = QDir::currentPath();
-    const QString absolute = QDir(home).absoluteFilePath(folder);
-
-    const ResultsFolder::Start start = ResultsFolder::applyArguments(
-            {QStringLiteral("infotest"), QStringLiteral("--dir"), folder}, ResultsFolder::Access::ReadWrite);
-    if (message.isEmpty()) {
-        QVERIFY2(start.problem.isEmpty(), qPrintable(start.problem));
-        QCOMPARE(QDir::currentPath(), absolute);
-        return;
-    }
-    QVERIFY2(start.problem.contains(message) && start.problem.contains(absolute), qPrintable(start.problem));
-    QCOMPARE(QDir::currentPath(), home);
-    if (readOnly) {
-        // Reading is all the teacher's program needs.
-        QVERIFY(ResultsFolder::applyArguments({QStringLiteral("infotest-results"), QStringLiteral("--dir"), folder},
-                                              ResultsFolder::Access::Read, true).problem.isEmpty());
-        QFile::setPermissions(absolute, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
 }
 
 QTEST_MAIN(TestClassroom)

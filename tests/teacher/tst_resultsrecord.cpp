@@ -1,5 +1,6 @@
 #include "ResultsLog.h"
 #include "ResultsRecord.h"
+#include "ResultsText.h"
 
 #include <QTest>
 
@@ -90,7 +91,7 @@ void TestResultsRecord::parse()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, valid);
 
-    const QString text = ResultsLog::decode(bytes);
+    const QString text = ResultsText::decode(bytes);
     const QList<ResultsRecord> records = ResultsRecord::parseText(text);
     QCOMPARE(records.size(), 1);
     const ResultsRecord &r = records.front();

@@ -1,7 +1,6 @@
 #include "Scoring.h"
 
-#include "ResultsLog.h"
-#include "RunTexts.h"
+#include "ScoringTexts.h"
 
 namespace Scoring {
 
@@ -35,10 +34,10 @@ quint8 finalGrade(int grade1, int grade2)
 QString comment(quint8 finalGrade)
 {
     switch (finalGrade) {
-    case 2: return RunTexts::Comment2.toString();
-    case 3: return RunTexts::Comment3.toString();
-    case 4: return RunTexts::Comment4.toString();
-    default: return RunTexts::Comment5.toString();
+    case 2: return ScoringTexts::Comment2;
+    case 3: return ScoringTexts::Comment3;
+    case 4: return ScoringTexts::Comment4;
+    default: return ScoringTexts::Comment5;
     }
 }
 
@@ -63,18 +62,13 @@ TestResult score(const Selections &selections)
 ResultTexts resultTexts(const QString &studentName, const TestResult &result)
 {
     return {
-        RunTexts::NameCaption.arg(studentName),
-        RunTexts::Points1Caption.arg(QString::number(result.points1)),
-        RunTexts::Points2Caption.arg(QString::number(result.points2)),
+        ScoringTexts::NameCaption.arg(studentName),
+        ScoringTexts::Points1Caption.arg(QString::number(result.points1)),
+        ScoringTexts::Points2Caption.arg(QString::number(result.points2)),
         QString::number(result.grade1),
         QString::number(result.grade2),
         result.comment,
     };
-}
-
-QString gradesText(const TestResult &result)
-{
-    return ResultsLog::gradesText(result.grade1, result.grade2);
 }
 
 } // namespace Scoring

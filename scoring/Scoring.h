@@ -18,6 +18,5 @@ QString comment(quint8 finalGrade);
 TestResult score(const Selections &selections);
 
 ResultTexts resultTexts(const QString &studentName, const TestResult &result);
-QString gradesText(const TestResult &result); // "оценки: G1, G2"
 
 } // namespace Scoring

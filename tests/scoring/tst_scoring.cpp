@@ -125,7 +125,8 @@ private Q_SLOTS:
         const TestResult r = Scoring::score(none);
         QCOMPARE(r.points1, 0);
         QCOMPARE(r.points2, 0);
-        QCOMPARE(Scoring::gradesText(r), QStringLiteral("оценки: 2, 2"));
+        QCOMPARE(r.grade1, 2);
+        QCOMPARE(r.grade2, 2);
         QCOMPARE(r.comment, QStringLiteral("Очень плохо! Двоечник!"));
     }
 
@@ -139,7 +140,6 @@ private Q_SLOTS:
         QCOMPARE(t.grade1, QStringLiteral("5"));
         QCOMPARE(t.grade2, QStringLiteral("4"));
         QCOMPARE(t.comment, QStringLiteral("Хорошо! Но можно и лучше!"));
-        QCOMPARE(Scoring::gradesText(r), QStringLiteral("оценки: 5, 4"));
     }
 };
 

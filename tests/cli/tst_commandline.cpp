@@ -1,0 +1,142 @@
+#include "CommandLine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The programs' command line. The folder given with --dir is tried in a
+// process of its own (the probe), which moves there or refuses it; the fault
+// shim takes the right to write away where a row asks, for root too.
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase();
+    void arguments_data();
+    void arguments();
+    void folder_data();
+    void folder();
+};
+
+void TestCommandLine::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("home/shared")));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("home/locked")));
+    QFile file(m_dir.filePath(QStringLiteral("home/file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+void TestCommandLine::arguments_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after the program's name
+    QTest::addColumn<bool>("takesFiles");
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<QString>("problem");   // a part of it; empty: none
+    QTest::addColumn<QStringList>("files"); // relative to the current directory
+
+    const QStringList none;
+    QTest::newRow("nothing") << none << false << false << QString() << none;
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << true << true << QString() << none;
+    QTest::newRow("pupil's program takes no files")
+            << QStringList{QStringLiteral("a.dt"), QStringLiteral("b")} << false << false
+            << QStringLiteral("Лишние параметры: a.dt b") << none;
+    QTest::newRow("results program takes files")
+            << QStringList{QStringLiteral("a.dt"), QStringLiteral("sub/b.dt")} << true << false << QString()
+            << QStringList{QStringLiteral("a.dt"), QStringLiteral("sub/b.dt")};
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << true << false
+                                    << QStringLiteral("bogus") << none;
+    QTest::newRow("--dir without a folder") << QStringList{QStringLiteral("--dir")} << false << false
+                                            << QStringLiteral("dir") << none;
+}
+
+void TestCommandLine::arguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, takesFiles);
+    QFETCH(bool, help);
+    QFETCH(QString, problem);
+    QFETCH(QStringList, files);
+
+    const QString before = QDir::currentPath();
+    const CommandLine line = CommandLine::apply(QStringList{QStringLiteral("infotest")} + arguments,
+                                                ResultsFolder::Access::Read, takesFiles);
+    QCOMPARE(QDir::currentPath(), before);
+    QCOMPARE(line.help, help);
+    if (help) {
+        QVERIFY2(line.helpText.contains(QStringLiteral("--dir")), qPrintable(line.helpText));
+        QVERIFY2(line.helpText.contains(QStringLiteral("Папка, в которой лежит файл результатов res.dt.")),
+                 qPrintable(line.helpText));
+    }
+    if (problem.isEmpty())
+        QVERIFY2(line.problem.isEmpty(), qPrintable(line.problem));
+    else
+        QVERIFY2(line.problem.contains(problem), qPrintable(line.problem));
+    QStringList absolute;
+    for (const QString &file : files)
+        absolute.append(QDir::current().absoluteFilePath(file));
+    QCOMPARE(line.files, absolute);
+    QCOMPARE(line.report(), help || !problem.isEmpty());
+}
+
+void TestCommandLine::folder_data()
+{
+    QTest::addColumn<QString>("folder"); // as given, relative to where the program starts
+    QTest::addColumn<bool>("writable");  // false: the shim refuses the right to write it
+    QTest::addColumn<QString>("pupil");  // what the pupil's program says; empty: it moves there
+    QTest::addColumn<QString>("teacher"); // the same for the results program, which only reads
+
+    QTest::newRow("relative to where the program starts") << QStringLiteral("shared") << true << QString() << QString();
+    QTest::newRow("missing") << QStringLiteral("missing") << true << QStringLiteral("не найдена")
+                             << QStringLiteral("не найдена");
+    QTest::newRow("a file") << QStringLiteral("file") << true << QStringLiteral("не папка")
+                            << QStringLiteral("не папка");
+    QTest::newRow("not writable") << QStringLiteral("locked") << false
+                                  << QStringLiteral("недоступна: нет прав на доступ к файлу или папке") << QString();
+}
+
+void TestCommandLine::folder()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, writable);
+    QFETCH(QString, pupil);
+    QFETCH(QString, teacher);
+
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    const QString absolute = QDir(home).absoluteFilePath(folder);
+    for (const bool write : {true, false}) {
+        QProcess probe;
+        probe.setWorkingDirectory(home);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!writable) {
+            environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAULTSHIM_PATH));
+            environment.insert(QStringLiteral("FAULT_NO_WRITE"), absolute);
+        }
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral(PROBE_PATH),
+                    {write ? QStringLiteral("write") : QStringLiteral("read"),
+                     write ? QStringLiteral("infotest") : QStringLiteral("infotest-results"),
+                     QStringLiteral("--dir"), folder});
+        QVERIFY(probe.waitForFinished(30000));
+        QCOMPARE(probe.exitCode(), 0);
+        const QStringList said = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n');
+        QCOMPARE(said.size(), 3);
+        const QString &problem = said.at(0);
+        const QString &current = said.at(1);
+        const QString &expected = write ? pupil : teacher;
+        if (expected.isEmpty()) {
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QCOMPARE(current, absolute);
+        } else {
+            QVERIFY2(problem.contains(expected) && problem.contains(absolute), qPrintable(problem));
+            QCOMPARE(current, home);
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

@@ -1,6 +1,6 @@
 #include "SafeOpen.h"
 
-#include "ResultsLog.h"
+#include "FileProblem.h"
 #include "SystemCall.h"
 
 #include <QFile>
@@ -167,7 +167,7 @@ QString reason(const Result &result)
     case Result::Opened:
         break;
     }
-    return ResultsLog::systemReason(result.error);
+    return FileProblem::systemReason(result.error);
 }
 
 } // namespace SafeOpen

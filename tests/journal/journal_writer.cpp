@@ -10,6 +10,7 @@
 // Exit code 0 when all went through, 1 on a failure (the errno on stderr).
 #include "Journal.h"
 #include "ResultsLog.h"
+#include "ResultsRecord.h"
 
 #include <QDateTime>
 #include <QString>
@@ -56,11 +57,11 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    const QString grades = ResultsLog::gradesText(5, 4);
+    const QString grades = ResultsRecord::gradesText(5, 4);
     const QDateTime finished = QDateTime::currentDateTime();
     entry.state = JournalEntry::State::Finished;
     entry.page = 15;
-    entry.record = ResultsLog::record(finished, entry.nameTyped, grades);
+    entry.record = ResultsRecord::format(finished, entry.nameTyped, grades);
     if (!ResultsFileMark::of(ResultsLog::fileName(), &entry.resultsFile))
         return failed("stat", errno);
     if (const int error = journal->write(entry))

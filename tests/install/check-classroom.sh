@@ -143,6 +143,22 @@ mkdir -p "$root/elsewhere/class" "$root/here/class"
 [ -e "$root/here/class/res.dt" ] && [ ! -e "$root/elsewhere/class/res.dt" ] \
     || fail "a relative name with CDPATH prepared the wrong folder"
 
+# A file system that takes a chmod and keeps nothing (a Samba share without
+# POSIX extensions): the sticky bit is not reported as set.
+samba=$root/samba
+mkdir "$root/nochmod" "$samba"
+printf '#!/bin/sh\nexit 0\n' > "$root/nochmod/chmod"
+chmod 755 "$root/nochmod/chmod"
+(umask 0 && touch "$samba/res.dt" "$samba/res.dt.bak")
+chmod 777 "$samba"
+saved_path=$PATH
+PATH="$root/nochmod:$PATH"
+classroom "$samba"
+PATH=$saved_path
+expect_status 0 "a folder that keeps no sticky bit"
+expect_out "keeps no sticky bit" "a folder that keeps no sticky bit"
+case $out in *"sticky bit: only"*) fail "a sticky bit that did not hold is reported as set:$nl$out" ;; esac
+
 # A folder root may not change: on an NFS share with root_squash the server
 # treats root as nobody. Here root becomes nobody, on a folder of root's that
 # all may write to (so the missing file can be made) but whose mode and whose

@@ -76,7 +76,8 @@ done
 [ "$(cat "$root/fakebin/infotest.args")" = "--dir$nl$class" ] \
     || fail "gio launch gave: $(cat "$root/fakebin/infotest.args")"
 gone=0
-launched=$(LC_ALL=C PATH="/usr/bin:/bin" gio launch "$pupil_entry" 2>&1) || gone=1
+gio=$(command -v gio) || fail "gio is not installed"
+launched=$(LC_ALL=C PATH="$root/fakebin/none" "$gio" launch "$pupil_entry" 2>&1) || gone=1
 [ $gone -eq 1 ] || fail "gio launch started an entry whose program is gone"
 case $launched in
     *"Unable to load application information"*) ;;

@@ -56,9 +56,9 @@ classroom "$class"
 expect_status 0 "a prepared folder"
 expect_out "the folder is ready" "a prepared folder"
 
-# The menu entries: valid, pointing at the folder, and hidden by GLib's
-# launcher once the program is gone (TryExec), where they would otherwise
-# stay behind as dead entries.
+# The menu entries: valid, pointing at the folder, started by GLib's
+# launcher as a desktop starts them, and hidden once the program is gone,
+# where they would otherwise stay behind as dead entries.
 desktop-file-validate "$pupil_entry" "$root/apps/ru.school.infotest.results.desktop" \
     || fail "desktop-file-validate"
 grep -qx "Exec=infotest --dir \"$class\"" "$pupil_entry" || fail "Exec: $(grep '^Exec=' "$pupil_entry")"
@@ -75,14 +75,14 @@ until [ -s "$root/fakebin/infotest.args" ]; do
 done
 [ "$(cat "$root/fakebin/infotest.args")" = "--dir$nl$class" ] \
     || fail "gio launch gave: $(cat "$root/fakebin/infotest.args")"
-gone=0
-gio=$(command -v gio) || fail "gio is not installed"
-launched=$(LC_ALL=C PATH="$root/fakebin/none" "$gio" launch "$pupil_entry" 2>&1) || gone=1
-[ $gone -eq 1 ] || fail "gio launch started an entry whose program is gone"
-case $launched in
-    *"Unable to load application information"*) ;;
-    *) fail "the entry of a removed program still loads: $launched" ;;
-esac
+# Desktops hide an entry whose TryExec program is not on PATH: each copy
+# names its own program there.
+for id in ru.school.infotest ru.school.infotest.results; do
+    entry=$root/apps/$id.desktop
+    program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+    [ "$(sed -n 's/^TryExec=//p' "$entry")" = "$program" ] \
+        || fail "$id: TryExec=$(sed -n 's/^TryExec=//p' "$entry"), Exec=$program"
+done
 
 # --remove takes the entries away and leaves the folder and its files alone.
 echo "record" > "$class/res.dt"

@@ -37,10 +37,10 @@ expect_out() {
 }
 
 # A fresh folder: both files made writable by all whatever the umask, the
-# sticky bit set, and each step named.
+# folder writable by all with the sticky bit, and each step named.
 class=$root/class
 mkdir "$class"
-chmod 777 "$class"
+chmod 755 "$class"
 umask 077
 classroom "$class"
 umask 022
@@ -51,7 +51,7 @@ expect_status 0 "fresh folder"
 [ ! -s "$class/res.dt" ] || fail "fresh folder: res.dt is not empty"
 expect_out "created, writable by all: $class/res.dt" "fresh folder"
 expect_out "created, writable by all: $class/res.dt.bak" "fresh folder"
-expect_out "sticky bit" "fresh folder"
+expect_out "writable by all, sticky bit" "fresh folder"
 classroom "$class"
 expect_status 0 "a prepared folder"
 expect_out "the folder is ready" "a prepared folder"
@@ -158,12 +158,12 @@ classroom "$samba"
 PATH=$saved_path
 expect_status 0 "a folder that keeps no sticky bit"
 expect_out "keeps no sticky bit" "a folder that keeps no sticky bit"
-case $out in *"sticky bit: only"*) fail "a sticky bit that did not hold is reported as set:$nl$out" ;; esac
+case $out in *"sticky bit: only"*|*"sticky bit set"*) fail "a sticky bit that did not hold is reported as set:$nl$out" ;; esac
 
 # A folder root may not change: on an NFS share with root_squash the server
 # treats root as nobody. Here root becomes nobody, on a folder of root's that
-# all may write to (so the missing file can be made) but whose mode and whose
-# res.dt only root may change. The entries are written, the command says
+# all may write to (so the missing file can be made) but whose sticky bit and
+# whose res.dt only root may set. The entries are written, the command says
 # what to run where the folder is, and that command makes the folder ready.
 if [ "$(id -u)" -ne 0 ]; then
     case ${CI:-} in ''|false|0) echo "not root: the root_squash case is left out"; exit 0 ;; esac
@@ -186,7 +186,7 @@ expect_out "created, writable by all: $squash/res.dt.bak" "root_squash"
 [ "$(cat "$squash/res.dt")" = "old records" ] && [ "$(mode "$squash/res.dt")" = 644 ] \
     || fail "root_squash: res.dt changed"
 there=$(printf '%s\n' "$out" | sed -n 's/^    cd /cd /p')
-[ "$there" = "cd '$squash' && chmod a+w res.dt && chmod +t ." ] || fail "root_squash: the command is «$there»"
+[ "$there" = "cd '$squash' && chmod a+w res.dt && chmod a+rwx,+t ." ] || fail "root_squash: the command is «$there»"
 sh -c "$there" || fail "the command given does not run: $there"
 status=0
 out=$(setpriv --reuid=nobody --regid=nogroup --clear-groups \

@@ -15,6 +15,14 @@ trap 'rm -rf "$out"' EXIT
 set -- "$out"/*.deb
 [ $# -eq 1 ] && [ -f "$1" ] || { echo "FAIL: cpack made no single .deb: $*" >&2; exit 1; }
 
+# The menu entries infotest-classroom writes under /usr/local are the
+# administrator's: no maintainer script of the package touches them.
+dpkg-deb -e "$1" "$out/control"
+for script in "$out/control"/*; do
+    case ${script##*/} in control|md5sums|conffiles|shlibs|triggers) continue ;; esac
+    ! grep -q /usr/local "$script" || { echo "FAIL: ${script##*/} touches /usr/local" >&2; exit 1; }
+done
+
 # Pedantic tags are shown to the reader but do not fail the test.
 status=0
 report=$(lintian --fail-on error,warning,info --info --pedantic "$1" 2>&1) || status=$?

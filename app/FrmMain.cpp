@@ -105,11 +105,11 @@ QAccessibleInterface *windowAccessible(const QString &className, QObject *object
 
 } // namespace
 
-FrmMain::FrmMain(const Clock *clock, QWidget *parent)
+FrmMain::FrmMain(const Clock *clock, QWidget *parent, ResultsStore *store)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                       | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                       | Qt::MSWindowsFixedSizeDialogHint),
-      m_run(*this, clock ? *clock : m_systemClock, m_log)
+      m_run(*this, clock ? *clock : m_systemClock, store ? *store : m_fileStore)
 {
     static const bool installed = (QAccessible::installFactory(windowAccessible), true);
     Q_UNUSED(installed);
@@ -303,18 +303,7 @@ void FrmMain::CmdClose_Click() { m_run.leave(); }
 void FrmMain::CmdClose1_Click() { m_run.leave(); }
 void FrmMain::Timer1_Timer() { m_run.tick(); }
 
-// Open: the file is read anew each time, and the viewer lives while it is shown.
-void FrmMain::CmdResult_Click()
-{
-    QString text;
-    if (const ResultsLog::Outcome read = m_log.readAll(&text); !read) {
-        showWarning(read.message);
-        return;
-    }
-    FrmItogi viewer(text, this);
-    viewer.exec();
-}
-
+void FrmMain::CmdResult_Click() { m_run.showResults(); }
 void FrmMain::Image1_DblClick() { m_run.clearResults(); }
 
 // What the test run asks of the window.
@@ -405,6 +394,23 @@ void FrmMain::showWarning(const QString &message)
     QMessageBox box(QMessageBox::Warning, Texts::MainCaption, message, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("Warning"));
     box.exec();
+}
+
+// Open: the results are read anew each time, and the viewer lives while it is shown.
+void FrmMain::showResultsText(const QString &text)
+{
+    FrmItogi viewer(text, this);
+    viewer.exec();
+}
+
+void FrmMain::setRecording(bool recording)
+{
+    ensurePagesBuilt();
+    m_cmdClose1->setEnabled(!recording);
+    if (recording)
+        m_fraVopros15->setCursor(Qt::BusyCursor);
+    else
+        m_fraVopros15->unsetCursor();
 }
 
 void FrmMain::closeWindow() { close(); }

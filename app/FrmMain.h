@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Clock.h"
+#include "FileResultsStore.h"
 #include "QuestionBank.h"
-#include "ResultsLog.h"
 #include "TestRun.h"
 #include "TestWindow.h"
 
@@ -24,8 +24,9 @@ class SvgPicture;
 class FrmMain final : public QWidget, public TestWindow {
     Q_OBJECT
 public:
-    // `clock` replaces the system clock (tests); it must outlive the window.
-    explicit FrmMain(const Clock *clock = nullptr, QWidget *parent = nullptr);
+    // `clock` replaces the system clock and `store` the results file (tests);
+    // each must outlive the window.
+    explicit FrmMain(const Clock *clock = nullptr, QWidget *parent = nullptr, ResultsStore *store = nullptr);
     ~FrmMain() override;
 
     const TestRun &run() const { return m_run; }
@@ -65,6 +66,8 @@ private:
     bool askYesNo(const QString &message, const QString &title) override;
     void dismissQuestion() override;
     void showWarning(const QString &message) override;
+    void showResultsText(const QString &text) override;
+    void setRecording(bool recording) override;
     void closeWindow() override;
 
     void buildTitlePage();
@@ -73,7 +76,7 @@ private:
     void setTabOrders();
 
     SystemClock m_systemClock;
-    ResultsLog m_log;
+    FileResultsStore m_fileStore;
     TestRun m_run;
 
     QGroupBox *m_fraTitul = nullptr;

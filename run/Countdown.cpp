@@ -15,8 +15,7 @@ quint8 minutesLeft(int remainingSeconds)
 {
     if (remainingSeconds < 60)
         return 0;
-    const int r = std::min(remainingSeconds, Span);
-    return quint8(r % 3600 / 60);
+    return quint8(std::min(remainingSeconds, Span) / 60);
 }
 
 QString caption(quint8 minutes)

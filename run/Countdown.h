@@ -7,9 +7,11 @@
 namespace Countdown {
 
 inline constexpr int TickMilliseconds = 1000;
+// The minutes a test is allowed.
+inline constexpr int Minutes = 10;
 // 10 minutes 59 seconds: the label reads 10 for the first 59 seconds and the
 // test ends after 600 seconds, when the minutes left first read 0.
-inline constexpr int Span = 659;
+inline constexpr int Span = Minutes * 60 + 59;
 
 // The whole seconds left of the Span, `elapsedMs` after the start: Span
 // minus the whole seconds that have passed.

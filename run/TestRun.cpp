@@ -2,21 +2,19 @@
 
 #include "Clock.h"
 #include "Countdown.h"
-#include "ResultsLog.h"
-#include "ResultsRecord.h"
 #include "ResultsText.h"
 #include "RunTexts.h"
 #include "Scoring.h"
 #include "TestWindow.h"
 
-TestRun::TestRun(TestWindow &window, const Clock &clock, const ResultsLog &log)
-    : m_window(window), m_clock(clock), m_log(log)
+TestRun::TestRun(TestWindow &window, const Clock &clock, ResultsStore &store)
+    : m_window(window), m_clock(clock), m_store(store)
 {
 }
 
 void TestRun::begin()
 {
-    if (m_state != RunState::Title)
+    if (m_state != RunState::Title || m_fileActionWaiting)
         return;
     m_studentName = m_window.askText(RunTexts::RegistrationPrompt,
                                      RunTexts::RegistrationTitle);
@@ -72,22 +70,51 @@ void TestRun::endTest()
 
 void TestRun::leave()
 {
-    if (m_state == RunState::Running)
+    // Not while the record is on its way: it would be lost.
+    if (m_state == RunState::Running || m_state == RunState::Recording)
         return;
     m_window.closeWindow();
 }
 
+ResultsStore::Done TestRun::whileAlive(std::function<void(const ResultsStore::Outcome &)> then)
+{
+    return [alive = std::weak_ptr<bool>(m_alive), then = std::move(then)](const ResultsStore::Outcome &outcome) {
+        if (alive.lock())
+            then(outcome);
+    };
+}
+
+void TestRun::fileAction(void (ResultsStore::*operation)(ResultsStore::Done),
+                         std::function<void(const ResultsStore::Outcome &)> then)
+{
+    if (m_state != RunState::Title || m_fileActionWaiting)
+        return;
+    m_fileActionWaiting = true;
+    (m_store.*operation)(whileAlive([this, then = std::move(then)](const ResultsStore::Outcome &outcome) {
+        m_fileActionWaiting = false;
+        if (!outcome.ok)
+            m_window.showWarning(outcome.message);
+        else if (then)
+            then(outcome);
+    }));
+}
+
+void TestRun::showResults()
+{
+    fileAction(&ResultsStore::read, [this](const ResultsStore::Outcome &outcome) {
+        m_window.showResultsText(outcome.text);
+    });
+}
+
 void TestRun::clearResults()
 {
-    if (m_state != RunState::Title)
-        return;
-    if (const ResultsLog::Outcome cleared = m_log.clear(); !cleared)
-        m_window.showWarning(cleared.message);
+    fileAction(&ResultsStore::clear, {});
 }
 
 void TestRun::startCountdown()
 {
     m_countdownStart = m_clock.elapsedMs();
+    m_started = m_clock.now();
     m_window.setTimerInterval(Countdown::TickMilliseconds);
 }
 
@@ -108,10 +135,8 @@ void TestRun::tick()
         m_timeCaption = caption;
         m_window.setTimeCaption(caption);
     }
-    if (minutesLeft == 0) {
-        stopCountdown();
-        timeIsUp();
-    }
+    if (minutesLeft == 0)
+        timeIsUp(); // the finish stops the countdown
 }
 
 void TestRun::timeIsUp()
@@ -135,21 +160,30 @@ void TestRun::finishTest()
         return;
     stopCountdown();
 
-    Scoring::Selections selections;
+    FinishedTest test;
+    test.started = m_started;
+    test.minutesAllowed = Countdown::Minutes;
+    // The name as the record holds it, so the page shows what is stored.
+    test.name = ResultsText::fieldText(m_studentName);
     for (int page = 0; page < QuestionBank::Count; ++page)
-        selections[page] = m_window.selectedOption(page);
-    const TestResult result = Scoring::score(selections);
+        test.selections[page] = m_window.selectedOption(page);
+    test.result = Scoring::score(test.selections);
 
     m_window.setTimeVisible(false);
-    // The name as the record will hold it, so the page shows what is stored.
-    m_window.setResultTexts(Scoring::resultTexts(ResultsText::fieldText(m_studentName), result));
+    m_window.setResultTexts(Scoring::resultTexts(test.name, test.result));
     m_window.setNavigationVisible(false);
-    const ResultsLog::Outcome written =
-            m_log.append(m_studentName, ResultsRecord::gradesText(result.grade1, result.grade2), m_clock.now());
     m_currentQuestion = ResultPage;
-    m_state = RunState::Finished;
+    m_state = RunState::Recording;
+    m_window.setRecording(true);
+    test.finished = m_clock.now();
+    m_store.store(test, whileAlive([this](const ResultsStore::Outcome &outcome) { recorded(outcome); }));
+}
 
+void TestRun::recorded(const ResultsStore::Outcome &outcome)
+{
+    m_state = RunState::Finished;
+    m_window.setRecording(false);
     // The result page stays as it is, so the pupil can still tell the teacher.
-    if (!written)
-        m_window.showWarning(written.message);
+    if (!outcome.ok)
+        m_window.showWarning(outcome.message);
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "QuestionBank.h"
+#include "ResultsStore.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
 class Clock;
-class ResultsLog;
 class TestWindow;
 
-enum class RunState { Title, Running, Finished };
+// Recording: the result page is shown and the store has not answered yet.
+enum class RunState { Title, Running, Recording, Finished };
 
 // The one test a run of the program allows: registration, navigation, the
 // countdown and the finish sequence. Plain logic; it talks to the main window
@@ -18,7 +22,7 @@ class TestRun {
 public:
     static constexpr int ResultPage = QuestionBank::Count; // after the question pages
 
-    TestRun(TestWindow &window, const Clock &clock, const ResultsLog &log);
+    TestRun(TestWindow &window, const Clock &clock, ResultsStore &store);
 
     // The main window's events.
     void begin();   // CmdBegin_Click
@@ -27,9 +31,10 @@ public:
     void endTest(); // CmdEndTest_Click
     void tick();    // Timer1_Timer
     void leave();   // CmdClose_Click, CmdClose1_Click
-    // Image1_DblClick, the teacher's gesture: clears the results file, on the
-    // title page only, and warns when it cannot.
-    void clearResults();
+    // The title page's two file actions, on the title page only; each warns
+    // when it cannot be done.
+    void showResults();  // CmdResult_Click: the results so far, in the viewer
+    void clearResults(); // Image1_DblClick, the teacher's gesture: no question asked
 
     RunState state() const { return m_state; }
     const QString &studentName() const { return m_studentName; }
@@ -41,15 +46,24 @@ private:
     void timeIsUp();
     void showResultPage();
     void finishTest();
+    void recorded(const ResultsStore::Outcome &outcome);
+    // A file action of the title page, unless one is still waiting for the store.
+    void fileAction(void (ResultsStore::*operation)(ResultsStore::Done),
+                    std::function<void(const ResultsStore::Outcome &)> then);
+    // `then`, called only while this run exists: a store may answer late.
+    ResultsStore::Done whileAlive(std::function<void(const ResultsStore::Outcome &)> then);
 
     TestWindow &m_window;
     const Clock &m_clock;
-    const ResultsLog &m_log;
+    ResultsStore &m_store;
+    const std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     RunState m_state = RunState::Title;
     QString m_studentName;
     int m_currentQuestion = 0;
     qint64 m_countdownStart = 0;    // Clock::elapsedMs() at Begin
+    QDateTime m_started;            // Clock::now() at Begin
     QString m_timeCaption;          // last caption written to LblTime
     bool m_askingToEnd = false;     // the End test question is open
+    bool m_fileActionWaiting = false; // a title-page action waits for the store
 };

@@ -29,6 +29,11 @@ public:
     // A modal warning: a result that could not be written, a results file
     // that could not be cleared.
     virtual void showWarning(const QString &message) = 0;
+    // The results so far, in the modal viewer, until it is closed.
+    virtual void showResultsText(const QString &text) = 0;
+    // The finished test's record is on its way (true) or has arrived
+    // (false): meanwhile the result page cannot be left.
+    virtual void setRecording(bool recording) = 0;
 
     virtual void closeWindow() = 0;
 };

@@ -2,6 +2,7 @@
 #include "FakeClock.h"
 #include "FittedLabel.h"
 #include "FrmMain.h"
+#include "LateStore.h"
 #include "NamedChild.h"
 #include "QuestionBank.h"
 #include "ReadyDrawn.h"
@@ -791,6 +792,35 @@ private Q_SLOTS:
         QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
         QVERIFY(pageVisible(ResultPage));
         QCOMPARE(child<QLabel>("LblName")->text(), QStringLiteral("Орлов, Ваш результат:"));
+    }
+    // A store that answers late (a classroom's server): the result page is
+    // filled and painted at once, and "Выйти" waits for the answer.
+    void lateStoreKeepsTheWindowPainting()
+    {
+        LateStore store;
+        FrmMain window(&m_clock, nullptr, &store);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        answerRegistration(QStringLiteral("Зайцев, 9б"));
+        QTest::mouseClick(namedChild<QPushButton>(&window, "CmdBegin"), Qt::LeftButton);
+        answerNextDialog([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
+        QTest::mouseClick(namedChild<QPushButton>(&window, "CmdEndTest"), Qt::LeftButton);
+
+        QCOMPARE(window.run().state(), RunState::Recording);
+        auto *leave = namedChild<QPushButton>(&window, "CmdClose1");
+        QVERIFY(leave->isVisible());
+        QVERIFY(!leave->isEnabled());
+        QCOMPARE(namedChild<QLabel>(&window, "LblName")->text(), QStringLiteral("Зайцев, 9б, Ваш результат:"));
+        const QImage painted = window.grab().toImage(); // the event loop runs on
+        QVERIFY(!painted.isNull());
+        QTest::qWait(20);
+
+        store.answer({});
+        QCOMPARE(window.run().state(), RunState::Finished);
+        QVERIFY(leave->isEnabled());
+        QVERIFY(!QApplication::activeModalWidget());
+        QTest::mouseClick(leave, Qt::LeftButton);
+        QVERIFY(!window.isVisible());
     }
 };
 

@@ -23,6 +23,7 @@ public:
     int timeCaptionWrites = 0;
     bool questionDismissed = false;
     QStringList warnings;
+    QString shownText; // what the viewer was given
 
     FakeWindow() { selections.fill(-1); }
 
@@ -50,5 +51,7 @@ public:
     }
     void dismissQuestion() override { questionDismissed = true; calls << QStringLiteral("dismiss"); }
     void showWarning(const QString &m) override { warnings << m; calls << QStringLiteral("warning"); }
+    void showResultsText(const QString &text) override { shownText = text; calls << QStringLiteral("viewer"); }
+    void setRecording(bool r) override { calls << QStringLiteral("recording %1").arg(r); }
     void closeWindow() override { calls << QStringLiteral("close"); }
 };

@@ -1,5 +1,6 @@
 #include "Countdown.h"
 #include "FakeWindow.h"
+#include "FileResultsStore.h"
 #include "ResultsLog.h"
 #include "ResultsRecord.h"
 #include "TestRun.h"
@@ -15,7 +16,7 @@ class TestCountdown : public QObject {
     QTemporaryDir m_dir;
     FakeWindow *m_window = nullptr;
     FakeClock *m_clock = nullptr;
-    ResultsLog m_log;
+    FileResultsStore m_store;
     TestRun *m_run = nullptr;
 
     void startAt(int h, int m, int s)
@@ -49,7 +50,7 @@ private Q_SLOTS:
         m_window = new FakeWindow;
         m_window->textReply = QStringLiteral("Петров, 8а");
         m_clock = new FakeClock;
-        m_run = new TestRun(*m_window, *m_clock, m_log);
+        m_run = new TestRun(*m_window, *m_clock, m_store);
     }
     void cleanup()
     {
@@ -153,8 +154,9 @@ private Q_SLOTS:
         QVERIFY2(finishedAt >= 600000 && finishedAt < 600000 + periodMs, qPrintable(QString::number(finishedAt)));
         QVERIFY(shown9At >= 60000 && shown9At < 60000 + periodMs);
         QCOMPARE(m_window->timeCaptionWrites, 11); // 10 .. 1, and 0 hidden in the same event
-        QVERIFY(m_window->calls.endsWith(QStringLiteral("nav 0")));
+        QVERIFY(m_window->calls.endsWith(QStringLiteral("recording 0")));
         QVERIFY(m_window->calls.contains(QStringLiteral("page 15 1")));
+        QCOMPARE(m_window->calls.count(QStringLiteral("timer 0")), 1); // stopped once, by the finish
         QCOMPARE(m_run->currentQuestion(), 15);
         QCOMPARE(records(), 1);
     }

@@ -1,4 +1,6 @@
 #include "FakeWindow.h"
+#include "FileResultsStore.h"
+#include "LateStore.h"
 #include "QuestionBank.h"
 #include "ResultsLog.h"
 #include "ResultsRecord.h"
@@ -28,7 +30,7 @@ class TestTestRun : public QObject {
     QTemporaryDir m_dir;
     FakeWindow *m_window = nullptr;
     FakeClock m_clock;
-    ResultsLog m_log;
+    FileResultsStore m_store;
     TestRun *m_run = nullptr;
 
     void begin(const QString &name = QStringLiteral("Иванов Сергей, 7б"))
@@ -54,7 +56,7 @@ private Q_SLOTS:
         QDir().rmdir(ResultsLog::fileName());
         QFile::remove(ResultsLog::fileName());
         m_window = new FakeWindow;
-        m_run = new TestRun(*m_window, m_clock, m_log);
+        m_run = new TestRun(*m_window, m_clock, m_store);
     }
     void cleanup()
     {
@@ -140,7 +142,7 @@ private Q_SLOTS:
         m_run->next();
         // No question first; the finish sequence in its order.
         QCOMPARE(m_window->calls, calls({"back 1", "page 14 0", "page 15 1", "timer 0",
-                                               "time 0", "results", "nav 0"}));
+                                               "time 0", "results", "nav 0", "recording 1", "recording 0"}));
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_run->currentQuestion(), 15);
     }
@@ -162,7 +164,7 @@ private Q_SLOTS:
         m_window->yesReply = true;
         m_run->endTest();
         QCOMPARE(m_window->calls.mid(1), calls({"page 2 0", "page 15 1", "timer 0", "time 0",
-                                                      "results", "nav 0"}));
+                                                      "results", "nav 0", "recording 1", "recording 0"}));
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_run->currentQuestion(), 15);
     }
@@ -254,7 +256,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, when);
         QFETCH(bool, clears);
-        QVERIFY(m_log.append(QStringLiteral("Петров"), QStringLiteral("оценки: 5, 5"), m_clock.now()).ok);
+        QVERIFY(ResultsLog().append(QStringLiteral("Петров"), QStringLiteral("оценки: 5, 5"), m_clock.now()).ok);
         if (when != u"title")
             begin();
         if (when == u"finished")
@@ -292,6 +294,92 @@ private Q_SLOTS:
         QVERIFY(m_window->calls.contains(QStringLiteral("results")));
         QCOMPARE(m_window->calls.last(), QStringLiteral("warning"));
         QVERIFY(!m_window->calls.contains(QStringLiteral("page 15 0")));
+    }
+
+    // "Результаты" reads the file anew and gives its text to the viewer,
+    // on the title page only; a file that cannot be read is said instead.
+    void showResults()
+    {
+        QFile file(ResultsLog::fileName());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("первая\r\n");
+        file.close();
+        m_run->showResults();
+        QCOMPARE(m_window->calls, calls({"viewer"}));
+        QCOMPARE(m_window->shownText, QStringLiteral("первая\r\n"));
+
+        QVERIFY(QFile::remove(ResultsLog::fileName()));
+        QVERIFY(QDir().mkdir(ResultsLog::fileName()));
+        m_window->calls.clear();
+        m_run->showResults();
+        QCOMPARE(m_window->calls, calls({"warning"}));
+        QVERIFY(m_window->warnings.first().contains(ResultsLog::pathOf(ResultsLog::fileName())));
+
+        begin();
+        m_run->showResults();
+        QVERIFY(m_window->calls.isEmpty());
+    }
+
+    // A store that answers later: the result page shows at once, cannot be
+    // left until the answer, and a failure is said when it comes.
+    void finishWaitsForALateStore()
+    {
+        LateStore store;
+        FakeWindow window;
+        TestRun run(window, m_clock, store);
+        window.textReply = QStringLiteral("Петров, 8а");
+        const QDateTime started = m_clock.wall;
+        run.begin();
+        window.selections[0] = QuestionBank::correctOption(0);
+        m_clock.advance(90);
+        window.yesReply = true;
+        run.endTest();
+
+        QCOMPARE(run.state(), RunState::Recording);
+        QVERIFY(window.calls.contains(QStringLiteral("results")));
+        QCOMPARE(window.calls.last(), QStringLiteral("recording 1"));
+        QCOMPARE(store.stored.size(), 1);
+        const FinishedTest &test = store.stored.first();
+        QCOMPARE(test.name, QStringLiteral("Петров, 8а"));
+        QCOMPARE(test.started, started);
+        QCOMPARE(test.finished, m_clock.wall);
+        QCOMPARE(test.minutesAllowed, 10);
+        QCOMPARE(test.selections[0], QuestionBank::correctOption(0));
+        QCOMPARE(test.selections[1], -1);
+        QCOMPARE(test.result.points1, 1);
+        window.calls.clear();
+        run.leave();
+        QVERIFY(window.calls.isEmpty());
+
+        store.answer({false, QStringLiteral("сервер не ответил"), {}});
+        QCOMPARE(run.state(), RunState::Finished);
+        QCOMPARE(window.calls, calls({"recording 0", "warning"}));
+        QCOMPARE(window.warnings, QStringList{QStringLiteral("сервер не ответил")});
+        run.leave();
+        QCOMPARE(window.calls.last(), QStringLiteral("close"));
+    }
+
+    // One title-page action at a time while the store has not answered, and
+    // an answer that comes after the run has gone reaches nothing.
+    void lateFileActions()
+    {
+        LateStore store;
+        {
+            FakeWindow window;
+            TestRun run(window, m_clock, store);
+            run.showResults();
+            run.clearResults();
+            window.textReply = QStringLiteral("Петров");
+            run.begin();
+            QCOMPARE(store.operations, QStringList{QStringLiteral("read")});
+            QVERIFY(window.calls.isEmpty());
+            store.answer({true, {}, QStringLiteral("текст")});
+            QCOMPARE(window.calls, calls({"viewer"}));
+            QCOMPARE(window.shownText, QStringLiteral("текст"));
+            run.clearResults();
+            QCOMPARE(store.operations.last(), QStringLiteral("clear"));
+        }
+        store.answer({false, QStringLiteral("поздно"), {}});
     }
 };
 

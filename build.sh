@@ -19,6 +19,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev file binutils lintian
   python3 poppler-utils libglib2.0-bin
   xvfb
+  at-spi2-core python3-pyatspi dbus-daemon dbus-bin xdotool
 )
 
 install_missing() {

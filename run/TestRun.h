@@ -27,6 +27,7 @@ public:
     void endTest(); // CmdEndTest_Click
     void tick();    // Timer1_Timer
     void leave();   // CmdClose_Click, CmdClose1_Click
+    void tellTimeLeft(); // the time key (F2): the time left, spoken
     // Image1_DblClick, the teacher's gesture: clears the results file, on the
     // title page only, and warns when it cannot.
     void clearResults();
@@ -38,6 +39,7 @@ public:
 private:
     void startCountdown();
     void stopCountdown();
+    quint8 minutesLeftNow() const;
     void timeIsUp();
     void showResultPage();
     void finishTest();

@@ -29,6 +29,9 @@ public:
     // A modal warning: a result that could not be written, a results file
     // that could not be cleared.
     virtual void showWarning(const QString &message) = 0;
+    // Says `text` through a screen reader, without a dialog and without
+    // moving the focus; a sighted pupil sees nothing of it.
+    virtual void announce(const QString &text) = 0;
 
     virtual void closeWindow() = 0;
 };

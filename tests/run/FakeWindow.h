@@ -23,6 +23,7 @@ public:
     int timeCaptionWrites = 0;
     bool questionDismissed = false;
     QStringList warnings;
+    QStringList announcements;      // what a screen reader was given to say
 
     FakeWindow() { selections.fill(-1); }
 
@@ -50,5 +51,6 @@ public:
     }
     void dismissQuestion() override { questionDismissed = true; calls << QStringLiteral("dismiss"); }
     void showWarning(const QString &m) override { warnings << m; calls << QStringLiteral("warning"); }
+    void announce(const QString &t) override { announcements << t; }
     void closeWindow() override { calls << QStringLiteral("close"); }
 };

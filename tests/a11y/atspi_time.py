@@ -77,20 +77,19 @@ def wait_for(predicate, seconds, what):
     raise RuntimeError("timed out waiting for " + what)
 
 
-def free_display():
-    for n in range(150, 250):
-        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
-            return n
-    raise RuntimeError("no free X display number")
-
-
 def start_buses(procs, env):
     """An X server, a session bus and the accessibility bus with its registry."""
-    n = free_display()
-    procs.start(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % n), 10, "the X server")
-    env["DISPLAY"] = ":%d" % n
+    # The X server picks a free display itself and names it once it listens,
+    # so that runs side by side never share one.
+    read_end, write_end = os.pipe()
+    procs.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as displayfd:
+        n = displayfd.readline().strip()
+    if not n.isdigit():
+        raise RuntimeError("the X server did not start")
+    env["DISPLAY"] = ":" + n
 
     session = procs.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
@@ -114,6 +113,19 @@ def start_buses(procs, env):
                            env=env, capture_output=True, text=True)
         return r.stdout.strip() if r.returncode == 0 else ""
     wait_for(a11y_address, 10, "the accessibility bus")
+
+    # The registry as a child of this script rather than of the bus, which
+    # would start it on the first call, so that it is stopped and reaped here.
+    address = a11y_address()
+    procs.start([REGISTRY], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def registry_ready():
+        r = subprocess.run(["dbus-send", "--bus=" + address, "--print-reply=literal",
+                            "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                            "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.atspi.Registry"],
+                           env=env, capture_output=True, text=True)
+        return "true" in r.stdout
+    wait_for(registry_ready, 10, "the accessibility registry")
 
 
 class Driver:
@@ -293,6 +305,11 @@ def scenario(send, listener, env):
 def run(driver_program):
     procs = Processes()
     env = dict(os.environ, LC_ALL="C.UTF-8")
+    # Only the buses started here: Qt takes a given accessibility bus address
+    # as it is, and a listener would hear another session.
+    for outside in ("AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"):
+        env.pop(outside, None)
+        os.environ.pop(outside, None)
     try:
         start_buses(procs, env)
         os.environ.update({k: env[k] for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})

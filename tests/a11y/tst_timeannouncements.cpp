@@ -17,6 +17,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// The test run with a fake window and clock, no screen.
+struct LogicAlone {
+    FakeWindow window;
+    FakeClock clock;
+    TestRun run;
+    LogicAlone() : run(window, clock, log()) { window.textReply = QStringLiteral("Петров, 8а"); }
+    static const ResultsLog &log()
+    {
+        static const ResultsLog theLog;
+        return theLog;
+    }
+};
+
 // What a screen reader is given to say of the countdown: the points at which
 // the time is told unasked, the time key, and how the main window delivers
 // it: on the focused widget, without a dialog and without moving the focus.
@@ -107,11 +120,8 @@ private Q_SLOTS:
     // the label turns to 5, 2 and 1 minutes, and never otherwise.
     void pointsOfAWholeTest()
     {
-        FakeWindow window;
-        window.textReply = QStringLiteral("Петров, 8а");
-        FakeClock clock;
-        ResultsLog log;
-        TestRun run(window, clock, log);
+        LogicAlone logic;
+        auto &[window, clock, run] = logic;
         run.begin();
         QStringList told;
         for (int second = 1; run.state() == RunState::Running && second <= 700; ++second) {
@@ -133,11 +143,8 @@ private Q_SLOTS:
     // test, and changes nothing else; before and after the test it is silent.
     void timeKeyInTheRun()
     {
-        FakeWindow window;
-        window.textReply = QStringLiteral("Петров, 8а");
-        FakeClock clock;
-        ResultsLog log;
-        TestRun run(window, clock, log);
+        LogicAlone logic;
+        auto &[window, clock, run] = logic;
         run.tellTimeLeft();
         QVERIFY(window.announcements.isEmpty());
 
@@ -232,8 +239,9 @@ private Q_SLOTS:
         answerNextDialog([&](QWidget *w) {
             auto *box = qobject_cast<QMessageBox *>(w);
             QVERIFY(box);
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            QTRY_VERIFY(QApplication::focusWidget() && box->isAncestorOf(QApplication::focusWidget()));
             QWidget *focus = QApplication::focusWidget();
-            QVERIFY(focus && box->isAncestorOf(focus));
             QTest::keyClick(focus, Qt::Key_F2);
             told = focus->accessibleDescription();
             stillOpen = box->isVisible() && QApplication::focusWidget() == focus;

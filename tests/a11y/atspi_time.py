@@ -37,7 +37,7 @@ def check(condition, message):
 
 def missing_pieces():
     missing = [p for p in (BUS_LAUNCHER, REGISTRY) if not os.access(p, os.X_OK)]
-    missing += [t for t in ("Xvfb", "dbus-daemon", "xdotool") if shutil.which(t) is None]
+    missing += [t for t in ("Xvfb", "dbus-daemon", "dbus-send", "xdotool") if shutil.which(t) is None]
     try:
         import gi  # noqa: F401
         import pyatspi  # noqa: F401  (imported for real only once the buses run)

@@ -20,6 +20,7 @@ packages=(
   python3 poppler-utils libglib2.0-bin
   xvfb
   sshfs fuse3 socat openssh-sftp-server
+  at-spi2-core python3-pyatspi dbus-daemon dbus-bin xdotool
 )
 
 install_missing() {

@@ -13,6 +13,7 @@
 #include "ScreenPlacement.h"
 #include "SvgPicture.h"
 #include "Texts.h"
+#include "TimeAnnouncer.h"
 #include "Twips.h"
 
 #include <QAccessibleWidget>
@@ -126,6 +127,7 @@ FrmMain::FrmMain(const Clock *clock, QWidget *parent, ResultsStore *store)
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     connect(m_timer1, &QTimer::timeout, this, &FrmMain::Timer1_Timer);
+    m_announcer = new TimeAnnouncer(this, [this] { m_run.tellTimeLeft(); });
 
     m_cmdBegin->setFocus();
 }
@@ -269,6 +271,7 @@ void FrmMain::buildNavigation()
     m_lblTime->setFont(Fonts::dialog());
     m_lblTime->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_lblTime->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_lblTime->setAccessibleDescription(TimeAnnouncer::TimeKeyHint);
     m_lblTime->setAutoFillBackground(true);
     QPalette p = m_lblTime->palette();
     p.setColor(QPalette::Window, p.color(QPalette::Button));
@@ -412,5 +415,7 @@ void FrmMain::setRecording(bool recording)
     else
         m_fraVopros15->unsetCursor();
 }
+
+void FrmMain::announce(const QString &text) { m_announcer->announce(text); }
 
 void FrmMain::closeWindow() { close(); }

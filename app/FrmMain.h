@@ -17,6 +17,7 @@ class QPushButton;
 class QTimer;
 class QuestionPage;
 class SvgPicture;
+class TimeAnnouncer;
 
 // The main window. It lays out the title page, the 16 pages of a test, the
 // navigation bar and the time label, shows and hides them when the test run
@@ -68,6 +69,7 @@ private:
     void showWarning(const QString &message) override;
     void showResultsText(const QString &text) override;
     void setRecording(bool recording) override;
+    void announce(const QString &text) override;
     void closeWindow() override;
 
     void buildTitlePage();
@@ -99,6 +101,7 @@ private:
     QLabel *m_lblTime = nullptr;
     QTimer *m_timer1 = nullptr;
     QPointer<QMessageBox> m_question; // the open End test question, if any
+    TimeAnnouncer *m_announcer = nullptr; // the screen reader's time, and F2
     bool m_pagesBuilt = false;
     bool m_pagesScheduled = false;
 };

@@ -6,6 +6,7 @@
 #include "RunTexts.h"
 #include "Scoring.h"
 #include "TestWindow.h"
+#include "TimeAnnouncements.h"
 
 TestRun::TestRun(TestWindow &window, const Clock &clock, ResultsStore &store)
     : m_window(window), m_clock(clock), m_store(store)
@@ -127,16 +128,32 @@ void TestRun::tick()
 {
     if (m_state != RunState::Running)
         return;
-    const int remaining = Countdown::remaining(m_clock.elapsedMs() - m_countdownStart);
-    const quint8 minutesLeft = Countdown::minutesLeft(remaining);
-    // Written only when it changes, so a screen reader announces it once a minute.
+    const quint8 minutesLeft = minutesLeftNow();
+    // Written only when it changes, once a minute. A screen reader does not
+    // speak a label without the focus; the time is announced at a few points.
     const QString caption = Countdown::caption(minutesLeft);
     if (caption != m_timeCaption) {
         m_timeCaption = caption;
         m_window.setTimeCaption(caption);
+        if (TimeAnnouncements::isAnnounced(minutesLeft))
+            m_window.announce(TimeAnnouncements::text(minutesLeft));
     }
     if (minutesLeft == 0)
         timeIsUp(); // the finish stops the countdown
+}
+
+// The time key: the minutes left, spoken at any moment of the test.
+void TestRun::tellTimeLeft()
+{
+    if (m_state != RunState::Running)
+        return;
+    if (const quint8 minutesLeft = minutesLeftNow(); minutesLeft > 0)
+        m_window.announce(TimeAnnouncements::text(minutesLeft));
+}
+
+quint8 TestRun::minutesLeftNow() const
+{
+    return Countdown::minutesLeft(Countdown::remaining(m_clock.elapsedMs() - m_countdownStart));
 }
 
 void TestRun::timeIsUp()

@@ -35,6 +35,7 @@ public:
     // when it cannot be done.
     void showResults();  // CmdResult_Click: the results so far, in the viewer
     void clearResults(); // Image1_DblClick, the teacher's gesture: no question asked
+    void tellTimeLeft(); // the time key (F2): the time left, spoken
 
     RunState state() const { return m_state; }
     const QString &studentName() const { return m_studentName; }
@@ -43,6 +44,7 @@ public:
 private:
     void startCountdown();
     void stopCountdown();
+    quint8 minutesLeftNow() const;
     void timeIsUp();
     void showResultPage();
     void finishTest();

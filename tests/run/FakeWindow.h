@@ -24,6 +24,7 @@ public:
     bool questionDismissed = false;
     QStringList warnings;
     QString shownText; // what the viewer was given
+    QStringList announcements;      // what a screen reader was given to say
 
     FakeWindow() { selections.fill(-1); }
 
@@ -53,5 +54,6 @@ public:
     void showWarning(const QString &m) override { warnings << m; calls << QStringLiteral("warning"); }
     void showResultsText(const QString &text) override { shownText = text; calls << QStringLiteral("viewer"); }
     void setRecording(bool r) override { calls << QStringLiteral("recording %1").arg(r); }
+    void announce(const QString &t) override { announcements << t; }
     void closeWindow() override { calls << QStringLiteral("close"); }
 };

@@ -1,6 +1,7 @@
 #include "DialogAnswer.h"
 #include "FakeClock.h"
 #include "FakeWindow.h"
+#include "FileResultsStore.h"
 #include "FrmMain.h"
 #include "NamedChild.h"
 #include "OptionButton.h"
@@ -21,13 +22,9 @@
 struct LogicAlone {
     FakeWindow window;
     FakeClock clock;
+    FileResultsStore store;
     TestRun run;
-    LogicAlone() : run(window, clock, log()) { window.textReply = QStringLiteral("Петров, 8а"); }
-    static const ResultsLog &log()
-    {
-        static const ResultsLog theLog;
-        return theLog;
-    }
+    LogicAlone() : run(window, clock, store) { window.textReply = QStringLiteral("Петров, 8а"); }
 };
 
 // What a screen reader is given to say of the countdown: the points at which
@@ -121,7 +118,8 @@ private Q_SLOTS:
     void pointsOfAWholeTest()
     {
         LogicAlone logic;
-        auto &[window, clock, run] = logic;
+        auto &[window, clock, store, run] = logic;
+        Q_UNUSED(store);
         run.begin();
         QStringList told;
         for (int second = 1; run.state() == RunState::Running && second <= 700; ++second) {
@@ -144,7 +142,8 @@ private Q_SLOTS:
     void timeKeyInTheRun()
     {
         LogicAlone logic;
-        auto &[window, clock, run] = logic;
+        auto &[window, clock, store, run] = logic;
+        Q_UNUSED(store);
         run.tellTimeLeft();
         QVERIFY(window.announcements.isEmpty());
 

@@ -8,17 +8,16 @@
 #include "Texts.h"
 #include "Twips.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QStyle>
 #include <QShowEvent>
 #include <QTextDocument>
 #include <QTextOption>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -107,18 +106,8 @@ FrmItogi::FrmItogi(const QString &text, QWidget *parent)
                      - 2 * int(m_txtBox->document()->documentMargin()) - m_txtBox->cursorWidth();
     columns.setTabArray(columnStops(text, m_txtBox->fontMetrics(), room));
     m_txtBox->document()->setDefaultTextOption(columns);
-    // The box lays every line out again whenever its width or its
-    // viewport's changes, and the resizes that a first show delivers count.
-    // Deliver them now, while the box is empty, so that showing years of
-    // results lays out only the lines in sight.
-    m_txtBox->ensurePolished();
-    for (QWidget *w : {static_cast<QWidget *>(m_txtBox), m_txtBox->viewport()}) {
-        QResizeEvent settle(w->size(), QSize());
-        QCoreApplication::sendEvent(w, &settle);
-        w->setAttribute(Qt::WA_PendingResizeEvent, false);
-    }
-    // CR LF and LF both end one line here.
-    m_txtBox->setPlainText(text);
+    // The text goes in when the viewer is shown: see showEvent().
+    m_text = text;
 
     m_cmdExit = new CommandButton(Texts::Ok, this);
     m_cmdExit->setObjectName(QStringLiteral("CmdExit"));
@@ -134,8 +123,16 @@ FrmItogi::FrmItogi(const QString &text, QWidget *parent)
 void FrmItogi::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        ScreenPlacement::place(this, Design::Viewer.toPixels().topLeft());
+    if (event->spontaneous())
+        return;
+    ScreenPlacement::place(this, Design::Viewer.toPixels().topLeft());
+    // The box lays every line out again whenever its width changes, and its
+    // first show gives it its width. By now it has it (children are shown
+    // before their window), so years of results are laid out only as far as
+    // they are in sight; nothing is painted before the text is in. CR LF and
+    // LF both end one line here.
+    if (!m_text.isNull())
+        m_txtBox->setPlainText(std::exchange(m_text, QString()));
 }
 
 void FrmItogi::CmdExit_Click()

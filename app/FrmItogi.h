@@ -7,7 +7,8 @@ class QPushButton;
 
 // The teacher's results viewer: a plain view of the whole text of the results
 // file, which can be read, selected and copied but not changed. The main
-// window reads the file and shows a new viewer on every Open.
+// window reads the file and shows a new viewer on every Open; the text is in
+// the box from the viewer's first show on.
 class FrmItogi : public QDialog {
     Q_OBJECT
 
@@ -20,6 +21,7 @@ protected:
 private:
     void CmdExit_Click();
 
+    QString m_text; // until the first show; null once it is in the box
     QPlainTextEdit *m_txtBox = nullptr;
     QPushButton *m_cmdExit = nullptr;
 };

@@ -145,29 +145,31 @@ void FrmMain::showEvent(QShowEvent *event)
     setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
-void FrmMain::ensurePagesBuilt()
+FrmMain::Pages &FrmMain::pages()
 {
-    if (m_pagesBuilt)
-        return;
-    m_pagesBuilt = true;
+    if (m_pages)
+        return *m_pages;
+    auto built = std::make_unique<Pages>();
     for (int page = 0; page < QuestionBank::Count; ++page) {
-        m_fraVopros[page] = new QuestionPage(page, this);
-        m_fraVopros[page]->hide();
+        built->questions[page] = new QuestionPage(page, this);
+        built->questions[page]->hide();
     }
-    buildResultPage();
+    buildResultPage(*built);
     // Below the navigation bar and the time label in the stacking order, as
     // when they were built before them.
-    for (QWidget *page : std::as_const(m_fraVopros))
+    for (QWidget *page : std::as_const(built->questions))
         page->stackUnder(m_cmdBack);
-    m_fraVopros15->stackUnder(m_cmdBack);
-    setTabOrders();
+    built->result->stackUnder(m_cmdBack);
+    setTabOrders(*built);
+    m_pages = std::move(built);
+    return *m_pages;
 }
 
 void FrmMain::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
     // Queued behind this repaint and its flush to the screen.
-    if (!m_pagesBuilt && !m_pagesScheduled) {
+    if (!m_pages && !m_pagesScheduled) {
         m_pagesScheduled = true;
         QTimer::singleShot(0, this, &FrmMain::ensurePagesBuilt);
     }
@@ -209,16 +211,16 @@ void FrmMain::buildTitlePage()
         makeButton(this, m_fraTitul, d);
 }
 
-void FrmMain::buildResultPage()
+void FrmMain::buildResultPage(Pages &built)
 {
-    m_fraVopros15 = makeFrame(this, "FraVopros_15", Texts::ResultCaption, Design::Page);
-    m_fraVopros15->hide();
+    built.result = makeFrame(this, "FraVopros_15", Texts::ResultCaption, Design::Page);
+    built.result->hide();
 
     const auto Centre = Qt::AlignHCenter;
     const LabelDesign labels[] = {
         // A long name wraps, and is elided only where two lines do not hold it.
         {.name = "LblName", .place = {600, 360, 8655, 495}, .bold = true, .alignment = Centre,
-         .color = DarkBlue, .fitted = true, .target = &m_lblName},
+         .color = DarkBlue, .fitted = true, .target = &built.lblName},
         {.name = "Label16_0", .place = {480, 1080, 4335, 495}, .text = Texts::TopicHeader,
          .bold = true, .alignment = Centre, .border = true},
         {.name = "Label16_1", .place = {4800, 1080, 2295, 495}, .text = Texts::PointsHeader,
@@ -228,25 +230,25 @@ void FrmMain::buildResultPage()
         {.name = "Label16_3", .place = {480, 1560, 4335, 495},
          .text = QuestionBank::topicRowTitle(Topic::Algorithm), .border = true},
         {.name = "LblBall1", .place = {4800, 1560, 2295, 495}, .alignment = Centre, .border = true,
-         .target = &m_lblBall1},
+         .target = &built.lblBall1},
         {.name = "LblOcenka1", .place = {7080, 1560, 2295, 495}, .alignment = Centre, .border = true,
-         .target = &m_lblOcenka1},
+         .target = &built.lblOcenka1},
         {.name = "Label16_4", .place = {480, 2040, 4335, 495},
          .text = QuestionBank::topicRowTitle(Topic::Flowchart), .border = true},
         {.name = "LblBall2", .place = {4800, 2040, 2295, 495}, .alignment = Centre, .border = true,
-         .target = &m_lblBall2},
+         .target = &built.lblBall2},
         {.name = "LblOcenka2", .place = {7080, 2040, 2295, 495}, .alignment = Centre, .border = true,
-         .target = &m_lblOcenka2},
+         .target = &built.lblOcenka2},
         {.name = "LblComment", .place = {480, 3120, 8895, 975}, .bold = true, .alignment = Centre,
-         .color = Green, .wraps = true, .target = &m_lblComment},
+         .color = Green, .wraps = true, .target = &built.lblComment},
         {.name = "Label15", .place = {2880, 4920, 4455, 375}, .text = Texts::TellTheTeacher,
          .bold = true, .alignment = Centre, .color = Red},
     };
     for (const LabelDesign &d : labels)
-        makeLabel(m_fraVopros15, d);
+        makeLabel(built.result, d);
 
-    makeButton(this, m_fraVopros15,
-               {.name = "CmdClose1", .caption = Texts::Leave, .x = 4200, .y = 6240, .target = &m_cmdClose1,
+    makeButton(this, built.result,
+               {.name = "CmdClose1", .caption = Texts::Leave, .x = 4200, .y = 6240, .target = &built.cmdClose1,
                 .clicked = &FrmMain::CmdClose1_Click});
 }
 
@@ -279,26 +281,22 @@ void FrmMain::buildNavigation()
     m_lblTime->hide();
 }
 
-void FrmMain::setTabOrders()
+void FrmMain::setTabOrders(const Pages &built)
 {
     // Title page first, then each question page's options, then the
     // navigation bar (Next, End test, Back), then the result page.
     QList<QWidget *> chain = {m_cmdBegin, m_cmdResult, m_cmdClose};
-    for (QuestionPage *page : m_fraVopros)
+    for (QuestionPage *page : built.questions)
         for (OptionButton *option : page->focusOrder())
             chain.append(option);
-    chain << m_cmdNext << m_cmdEndTest << m_cmdBack << m_cmdClose1;
+    chain << m_cmdNext << m_cmdEndTest << m_cmdBack << built.cmdClose1;
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
 }
 
 // Events: each goes to its owner.
 
-void FrmMain::CmdBegin_Click()
-{
-    ensurePagesBuilt();
-    m_run.begin();
-}
+void FrmMain::CmdBegin_Click() { m_run.begin(); }
 void FrmMain::CmdNext_Click() { m_run.next(); }
 void FrmMain::CmdBack_Click() { m_run.back(); }
 void FrmMain::CmdEndTest_Click() { m_run.endTest(); }
@@ -315,11 +313,11 @@ void FrmMain::setTitleVisible(bool visible) { m_fraTitul->setVisible(visible); }
 
 void FrmMain::setPageVisible(int page, bool visible)
 {
-    ensurePagesBuilt();
+    Pages &built = pages();
     if (page == TestRun::ResultPage)
-        m_fraVopros15->setVisible(visible);
+        built.result->setVisible(visible);
     else
-        m_fraVopros.at(page)->setVisible(visible);
+        built.questions.at(page)->setVisible(visible);
 }
 
 void FrmMain::setNavigationVisible(bool visible)
@@ -330,7 +328,7 @@ void FrmMain::setNavigationVisible(bool visible)
     // After the finish no button holds the focus, so one key press too many
     // does not end the program before the teacher has seen the result; the
     // window keeps it, and Tab or the mouse still reach "Выйти".
-    if (!visible && m_fraVopros15 && m_fraVopros15->isVisible())
+    if (!visible && m_pages && m_pages->result->isVisible())
         setFocus(Qt::OtherFocusReason);
 }
 
@@ -340,13 +338,13 @@ void FrmMain::setTimeCaption(const QString &caption) { m_lblTime->setText(captio
 
 void FrmMain::setResultTexts(const ResultTexts &texts)
 {
-    ensurePagesBuilt();
-    m_lblName->setText(texts.name);
-    m_lblBall1->setText(texts.points1);
-    m_lblBall2->setText(texts.points2);
-    m_lblOcenka1->setText(texts.grade1);
-    m_lblOcenka2->setText(texts.grade2);
-    m_lblComment->setText(texts.comment);
+    Pages &built = pages();
+    built.lblName->setText(texts.name);
+    built.lblBall1->setText(texts.points1);
+    built.lblBall2->setText(texts.points2);
+    built.lblOcenka1->setText(texts.grade1);
+    built.lblOcenka2->setText(texts.grade2);
+    built.lblComment->setText(texts.comment);
 }
 
 void FrmMain::setTimerInterval(int milliseconds)
@@ -358,8 +356,7 @@ void FrmMain::setTimerInterval(int milliseconds)
     m_timer1->start(milliseconds);
 }
 
-// Asked only while a test runs, and beginning one has built the pages.
-int FrmMain::selectedOption(int page) const { return m_fraVopros.at(page)->selectedOption(); }
+int FrmMain::selectedOption(int page) { return pages().questions.at(page)->selectedOption(); }
 
 QString FrmMain::askText(const QString &prompt, const QString &title)
 {
@@ -408,12 +405,12 @@ void FrmMain::showResultsText(const QString &text)
 
 void FrmMain::setRecording(bool recording)
 {
-    ensurePagesBuilt();
-    m_cmdClose1->setEnabled(!recording);
+    Pages &built = pages();
+    built.cmdClose1->setEnabled(!recording);
     if (recording)
-        m_fraVopros15->setCursor(Qt::BusyCursor);
+        built.result->setCursor(Qt::BusyCursor);
     else
-        m_fraVopros15->unsetCursor();
+        built.result->unsetCursor();
 }
 
 void FrmMain::announce(const QString &text) { m_announcer->announce(text); }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class QGroupBox;
 class QLabel;
@@ -33,9 +34,8 @@ public:
     const TestRun &run() const { return m_run; }
 
     // The 16 pages of a test are built right after the window's first paint,
-    // so the title page shows sooner; this builds them now if they are not
-    // yet. Everything that reaches a page calls it first.
-    void ensurePagesBuilt();
+    // so the title page shows sooner; this builds them now if they are not yet.
+    void ensurePagesBuilt() { pages(); }
 
 public Q_SLOTS:
     void CmdBegin_Click();
@@ -62,7 +62,7 @@ private:
     void setTimeCaption(const QString &caption) override;
     void setResultTexts(const ResultTexts &texts) override;
     void setTimerInterval(int milliseconds) override;
-    int selectedOption(int page) const override;
+    int selectedOption(int page) override;
     QString askText(const QString &prompt, const QString &title) override;
     bool askYesNo(const QString &message, const QString &title) override;
     void dismissQuestion() override;
@@ -72,10 +72,25 @@ private:
     void announce(const QString &text) override;
     void closeWindow() override;
 
+    // The 16 pages of a test and the result page's written controls.
+    struct Pages {
+        std::array<QuestionPage *, QuestionBank::Count> questions{}; // FraVopros(0..14)
+        QGroupBox *result = nullptr;                                 // FraVopros(15)
+        QLabel *lblName = nullptr;
+        QLabel *lblBall1 = nullptr;
+        QLabel *lblBall2 = nullptr;
+        QLabel *lblOcenka1 = nullptr;
+        QLabel *lblOcenka2 = nullptr;
+        QLabel *lblComment = nullptr;
+        QPushButton *cmdClose1 = nullptr;
+    };
+    // The one way to the pages: builds them the first time, whatever asks.
+    Pages &pages();
+
     void buildTitlePage();
-    void buildResultPage();
+    void buildResultPage(Pages &built);
     void buildNavigation();
-    void setTabOrders();
+    void setTabOrders(const Pages &built);
 
     SystemClock m_systemClock;
     FileResultsStore m_fileStore;
@@ -86,15 +101,7 @@ private:
     QPushButton *m_cmdBegin = nullptr;
     QPushButton *m_cmdResult = nullptr;
     QPushButton *m_cmdClose = nullptr;
-    std::array<QuestionPage *, QuestionBank::Count> m_fraVopros{}; // FraVopros(0..14)
-    QGroupBox *m_fraVopros15 = nullptr;                           // the result page
-    QLabel *m_lblName = nullptr;
-    QLabel *m_lblBall1 = nullptr;
-    QLabel *m_lblBall2 = nullptr;
-    QLabel *m_lblOcenka1 = nullptr;
-    QLabel *m_lblOcenka2 = nullptr;
-    QLabel *m_lblComment = nullptr;
-    QPushButton *m_cmdClose1 = nullptr;
+    std::unique_ptr<Pages> m_pages; // none until built
     QPushButton *m_cmdBack = nullptr;
     QPushButton *m_cmdNext = nullptr;
     QPushButton *m_cmdEndTest = nullptr;
@@ -102,6 +109,5 @@ private:
     QTimer *m_timer1 = nullptr;
     QPointer<QMessageBox> m_question; // the open End test question, if any
     TimeAnnouncer *m_announcer = nullptr; // the screen reader's time, and F2
-    bool m_pagesBuilt = false;
     bool m_pagesScheduled = false;
 };

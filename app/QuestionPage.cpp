@@ -11,11 +11,9 @@
 
 #include <QButtonGroup>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -111,33 +109,5 @@ void QuestionPage::paintEvent(QPaintEvent *event)
     if (question().illustration == Illustration::Blocks) {
         QPainter painter(this);
         FlowchartBlocks::paint(painter);
-    }
-}
-
-// A click on a drawn block selects the option beside it, as a click on an
-// option's caption does.
-void QuestionPage::mousePressEvent(QMouseEvent *event)
-{
-    m_pressedBlock = -1;
-    if (question().illustration == Illustration::Blocks && event->button() == Qt::LeftButton)
-        m_pressedBlock = FlowchartBlocks::blockAt(event->position().toPoint());
-    if (m_pressedBlock >= 0) {
-        event->accept();
-        return;
-    }
-    QGroupBox::mousePressEvent(event);
-}
-
-void QuestionPage::mouseReleaseEvent(QMouseEvent *event)
-{
-    const int pressed = std::exchange(m_pressedBlock, -1);
-    if (pressed < 0 || event->button() != Qt::LeftButton) {
-        QGroupBox::mouseReleaseEvent(event);
-        return;
-    }
-    event->accept();
-    if (FlowchartBlocks::blockAt(event->position().toPoint()) == pressed) {
-        m_options[pressed]->setFocus(Qt::MouseFocusReason);
-        m_options[pressed]->click();
     }
 }

@@ -23,8 +23,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     const Question &question() const;
@@ -33,5 +31,4 @@ private:
     QButtonGroup *m_group = nullptr;
     std::array<OptionButton *, 4> m_options{};
     QList<OptionButton *> m_focusOrder;
-    int m_pressedBlock = -1; // the drawn block a press began on
 };

@@ -3,7 +3,6 @@
 #include "Twips.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygon>
 #include <QRect>
 
@@ -46,21 +45,6 @@ void paint(QPainter &painter)
     painter.drawPolygon(toPixels(Parallelogram));
     painter.drawPolygon(toPixels(Rhombus));
     painter.restore();
-}
-
-int blockAt(const QPoint &pos)
-{
-    QPainterPath shapes[4];
-    shapes[0].addRect(Rectangle.toPixels());
-    shapes[1].addEllipse(Oval.toPixels());
-    shapes[2].addPolygon(toPixels(Parallelogram));
-    shapes[3].addPolygon(toPixels(Rhombus));
-    for (int block = 0; block < 4; ++block) {
-        // A pixel around `pos`, so the outline itself counts as well as what it encloses.
-        if (shapes[block].intersects(QRectF(pos.x() - 1, pos.y() - 1, 3, 3)))
-            return block;
-    }
-    return -1;
 }
 
 } // namespace FlowchartBlocks

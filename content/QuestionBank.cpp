@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
 constexpr Twips::Rect TextPlace{360, 480, 9375, 855};
@@ -36,102 +34,102 @@ struct Row {
 const std::array<Row, QuestionBank::Count> &rows()
 {
     static const std::array<Row, QuestionBank::Count> table{{
-        {.topic = Topic::Algorithm, .text = u"Ученый, от имени которого произошло слово \"Алгоритм\""_s,
+        {.topic = Topic::Algorithm, .text = QStringLiteral("Ученый, от имени которого произошло слово \"Алгоритм\""),
          .textPlace = {360, 480, 8535, 855}, .optionX = 960,
-         .captions = {u"Аль-Фараби"_s, u"Аль-Хорезми"_s, u"Архимед"_s, u"Аль-Фергани"_s}, .correct = 1,
+         .captions = {QStringLiteral("Аль-Фараби"), QStringLiteral("Аль-Хорезми"), QStringLiteral("Архимед"), QStringLiteral("Аль-Фергани")}, .correct = 1,
          .tops = {1920, 3000, 4080, 5160}, .heights = {375, 375, 375, 495},
          .widths = {1575, 1815, 1455, 1935}, .focus = {3, 1, 4, 2}, .initialSelection = 0},
-        {.topic = Topic::Algorithm, .text = u"Какое из этих определений алгоритма является неправильным?"_s,
-         .captions = {u"Набор указаний, которые в точности должен выполнить исполнитель, чтобы решить задачу"_s,
-                      u"Последовательность неточных указаний для решения задачи , часть из которых можно опустить"_s,
-                      u"Последовательность выполнения действий для достижения нужного результата с использованием данных"_s,
-                      u"Точное и полное предписание о последовательности выполнения конечного числа действий, необходимых для решения поставленной задачи"_s},
+        {.topic = Topic::Algorithm, .text = QStringLiteral("Какое из этих определений алгоритма является неправильным?"),
+         .captions = {QStringLiteral("Набор указаний, которые в точности должен выполнить исполнитель, чтобы решить задачу"),
+                      QStringLiteral("Последовательность неточных указаний для решения задачи , часть из которых можно опустить"),
+                      QStringLiteral("Последовательность выполнения действий для достижения нужного результата с использованием данных"),
+                      QStringLiteral("Точное и полное предписание о последовательности выполнения конечного числа действий, необходимых для решения поставленной задачи")},
          .correct = 1, .tops = {1680, 2760, 4200, 5520}, .heights = {615, 975, 615, 615},
          .focus = {1, 2, 3, 4}},
-        {.topic = Topic::Algorithm, .text = u"Общее название объекта, для которого создаётся алгоритм"_s,
+        {.topic = Topic::Algorithm, .text = QStringLiteral("Общее название объекта, для которого создаётся алгоритм"),
          .textPlace = {240, 480, 8895, 735}, .optionX = 960,
-         .captions = {u"Компьютер"_s, u"Робот"_s, u"Исполнитель"_s, u"Человек"_s}, .correct = 2,
+         .captions = {QStringLiteral("Компьютер"), QStringLiteral("Робот"), QStringLiteral("Исполнитель"), QStringLiteral("Человек")}, .correct = 2,
          .tops = {1920, 3000, 4080, 5160}, .heights = {375, 375, 375, 495},
          .widths = {1575, 1455, 1815, 1935}, .focus = {3, 4, 1, 2}},
         {.topic = Topic::Algorithm,
-         .text = u"Алгоритм не должен содержать указаний, смысл которых может восприниматься неоднозначно. Это свойство алгоритма называется ..."_s,
-         .captions = {u"Результативностью"_s, u"Массовостью"_s, u"Определенностью"_s, u"Прерывностью"_s},
+         .text = QStringLiteral("Алгоритм не должен содержать указаний, смысл которых может восприниматься неоднозначно. Это свойство алгоритма называется ..."),
+         .captions = {QStringLiteral("Результативностью"), QStringLiteral("Массовостью"), QStringLiteral("Определенностью"), QStringLiteral("Прерывностью")},
          .correct = 2, .tops = {1800, 3000, 4080, 5520}, .heights = {615, 615, 975, 615},
          .focus = {4, 1, 2, 3}},
         {.topic = Topic::Algorithm,
-         .text = u"После выполнения конечного числа действий должен быть получен ответ. Это свойство алгоритма называется ..."_s,
-         .captions = {u"Определенностью"_s, u"Результативностью"_s, u"Массовостью"_s, u"Прерывностью"_s},
+         .text = QStringLiteral("После выполнения конечного числа действий должен быть получен ответ. Это свойство алгоритма называется ..."),
+         .captions = {QStringLiteral("Определенностью"), QStringLiteral("Результативностью"), QStringLiteral("Массовостью"), QStringLiteral("Прерывностью")},
          .correct = 1, .tops = {1800, 2880, 4320, 5520}, .heights = {615, 975, 615, 615},
          .focus = {2, 3, 1, 4}},
         {.topic = Topic::Algorithm,
-         .text = u"Вычислительный процесс должен быть разбит на отдельные указания и только выполнив требования одного указания можно переходить к следующему. Это  свойство алгоритма называется ..."_s,
-         .captions = {u"Определенностью"_s, u"Массовостью"_s, u"Результативностью"_s, u"Прерывностью"_s},
+         .text = QStringLiteral("Вычислительный процесс должен быть разбит на отдельные указания и только выполнив требования одного указания можно переходить к следующему. Это  свойство алгоритма называется ..."),
+         .captions = {QStringLiteral("Определенностью"), QStringLiteral("Массовостью"), QStringLiteral("Результативностью"), QStringLiteral("Прерывностью")},
          .correct = 3, .tops = {1800, 3000, 4200, 5280}, .heights = {615, 615, 615, 975},
          .focus = {3, 1, 2, 4}},
         {.topic = Topic::Algorithm,
-         .text = u"Свойство алгоритма применяться для решения множества однотипных задач, называется ..."_s,
-         .captions = {u"Определенностью"_s, u"Массовостью"_s, u"Результативностью"_s, u"Прерывностью"_s},
+         .text = QStringLiteral("Свойство алгоритма применяться для решения множества однотипных задач, называется ..."),
+         .captions = {QStringLiteral("Определенностью"), QStringLiteral("Массовостью"), QStringLiteral("Результативностью"), QStringLiteral("Прерывностью")},
          .correct = 1, .tops = {1800, 2760, 4200, 5520}, .heights = {615, 975, 615, 615},
          .focus = {2, 4, 1, 3}},
-        {.topic = Topic::Flowchart, .text = u"Графическое представление алгоритма - это..."_s,
-         .captions = {u"Программа"_s, u"Словесно-пошаговая запись"_s, u"Таблица"_s, u"Блок-схема"_s},
+        {.topic = Topic::Flowchart, .text = QStringLiteral("Графическое представление алгоритма - это..."),
+         .captions = {QStringLiteral("Программа"), QStringLiteral("Словесно-пошаговая запись"), QStringLiteral("Таблица"), QStringLiteral("Блок-схема")},
          .correct = 3, .tops = {1800, 3000, 4080, 5040}, .heights = {615, 615, 615, 975},
          .focus = {4, 3, 1, 2}},
         {.topic = Topic::Flowchart,
-         .text = u"Выберите блок, которым обозначается ввод данных и вывод результатов"_s, .correct = 2,
+         .text = QStringLiteral("Выберите блок, которым обозначается ввод данных и вывод результатов"), .correct = 2,
          .tops = {1800, 3000, 3960, 5520}, .heights = {615, 615, 975, 615}, .widths = BesideBlocksWidths,
          .focus = {2, 4, 3, 1}, .illustration = Illustration::Blocks},
-        {.topic = Topic::Flowchart, .text = u"Выберите блок, которым обозначается проверка условий"_s,
+        {.topic = Topic::Flowchart, .text = QStringLiteral("Выберите блок, которым обозначается проверка условий"),
          .correct = 3, .tops = {1800, 3000, 4200, 5280}, .heights = {615, 615, 615, 975},
          .widths = BesideBlocksWidths, .focus = {1, 4, 3, 2}, .illustration = Illustration::Blocks},
-        {.topic = Topic::Flowchart, .text = u"Выберите блок, которым обозначается вычисление"_s, .correct = 0,
+        {.topic = Topic::Flowchart, .text = QStringLiteral("Выберите блок, которым обозначается вычисление"), .correct = 0,
          .tops = {1560, 3000, 4200, 5400}, .heights = {975, 615, 615, 615}, .widths = BesideBlocksWidthsQ11,
          .focus = {2, 3, 1, 4}, .illustration = Illustration::Blocks},
-        {.topic = Topic::Flowchart, .text = u"Какая из структур изображена на рисунке?"_s,
-         .captions = {u"Следование"_s, u"Сокращенная развилка"_s, u"Полная развилка"_s, u"Цикл \"Пока\""_s},
+        {.topic = Topic::Flowchart, .text = QStringLiteral("Какая из структур изображена на рисунке?"),
+         .captions = {QStringLiteral("Следование"), QStringLiteral("Сокращенная развилка"), QStringLiteral("Полная развилка"), QStringLiteral("Цикл \"Пока\"")},
          .correct = 2, .tops = {1680, 2880, 3960, 5400}, .heights = {615, 615, 975, 615},
          .widths = {2055, 2775, 2415, 2295}, .focus = {4, 2, 1, 3}, .illustration = Illustration::Picture,
-         .picture = u":/assets/image5.svg"_s, .pictureName = u"Image5"_s,
+         .picture = QStringLiteral(":/assets/image5.svg"), .pictureName = QStringLiteral("Image5"),
          .picturePlace = {3960, 2040, 5970, 3825},
          .pictureDescription =
-             u"Сверху стрелка входит в ромб с надписью «Условие». От левого угла ромба, с подписью «Да», "
+             QStringLiteral("Сверху стрелка входит в ромб с надписью «Условие». От левого угла ромба, с подписью «Да», "
              "линия идёт влево и вниз, стрелкой в прямоугольник «Действие_1». От правого угла, с подписью «Нет», "
              "линия идёт вправо и вниз, стрелкой в прямоугольник «Действие_2». От обоих прямоугольников линии "
-             "опускаются к одной горизонтальной линии, из её середины стрелка выходит вниз."_s},
-        {.topic = Topic::Flowchart, .text = u"Какая структура изображена на рисунке?"_s,
-         .captions = {u"Сокращенная развилка"_s, u"Полная развилка"_s, u"Цикл \"Пока\""_s, u"Цикл \"До\""_s},
+             "опускаются к одной горизонтальной линии, из её середины стрелка выходит вниз.")},
+        {.topic = Topic::Flowchart, .text = QStringLiteral("Какая структура изображена на рисунке?"),
+         .captions = {QStringLiteral("Сокращенная развилка"), QStringLiteral("Полная развилка"), QStringLiteral("Цикл \"Пока\""), QStringLiteral("Цикл \"До\"")},
          .correct = 2, .tops = {1800, 3000, 4200, 5400}, .heights = {495, 495, 615, 495},
          .widths = {2655, 2655, 2055, 2055}, .focus = {1, 3, 4, 2}, .illustration = Illustration::Picture,
-         .picture = u":/assets/image3.svg"_s, .pictureName = u"Image3"_s,
+         .picture = QStringLiteral(":/assets/image3.svg"), .pictureName = QStringLiteral("Image3"),
          .picturePlace = {4080, 2040, 5460, 3495},
          .pictureDescription =
-             u"Сверху линия входит в ромб с надписью «Условие». От левого угла ромба, с подписью «Да», "
+             QStringLiteral("Сверху линия входит в ромб с надписью «Условие». От левого угла ромба, с подписью «Да», "
              "линия идёт стрелкой вниз в прямоугольник «Действие». От низа прямоугольника линия идёт вниз, "
              "влево к левому краю рисунка, вверх выше ромба и вправо, стрелкой во входящую линию над ромбом. "
              "От правого угла ромба, с подписью «Нет», линия идёт вправо, вниз ниже прямоугольника, влево "
-             "под ромб и стрелкой вниз, за нижний край рисунка."_s},
+             "под ромб и стрелкой вниз, за нижний край рисунка.")},
         {.topic = Topic::Flowchart,
-         .text = u"Дана блок-схема алгоритма. К какому виду относится этот алгоритм?"_s,
-         .captions = {u"Линейный"_s, u"Разветвляющийся"_s, u"Циклический"_s, u"Сложный"_s}, .correct = 0,
+         .text = QStringLiteral("Дана блок-схема алгоритма. К какому виду относится этот алгоритм?"),
+         .captions = {QStringLiteral("Линейный"), QStringLiteral("Разветвляющийся"), QStringLiteral("Циклический"), QStringLiteral("Сложный")}, .correct = 0,
          .tops = {1680, 3000, 4080, 5160}, .heights = {975, 615, 615, 615},
          .widths = {2175, 2535, 2055, 2535}, .focus = {2, 3, 1, 4}, .illustration = Illustration::Picture,
-         .picture = u":/assets/image2.svg"_s, .pictureName = u"Image2"_s,
+         .picture = QStringLiteral(":/assets/image2.svg"), .pictureName = QStringLiteral("Image2"),
          .picturePlace = {5040, 960, 2100, 5730},
          .pictureDescription =
-             u"Шесть пустых блоков один под другим, без надписей, соединённые пятью стрелками сверху вниз: "
-             "овал, параллелограмм, прямоугольник, прямоугольник, параллелограмм, овал."_s},
+             QStringLiteral("Шесть пустых блоков один под другим, без надписей, соединённые пятью стрелками сверху вниз: "
+             "овал, параллелограмм, прямоугольник, прямоугольник, параллелограмм, овал.")},
         {.topic = Topic::Flowchart,
-         .text = u"Дана блок-схема алгоритма. Определите значение переменной y при x=-3"_s,
-         .captions = {u"11"_s, u"9"_s, u"5"_s, u"-9"_s}, .correct = 1, .tops = {1800, 2760, 4200, 5520},
+         .text = QStringLiteral("Дана блок-схема алгоритма. Определите значение переменной y при x=-3"),
+         .captions = {QStringLiteral("11"), QStringLiteral("9"), QStringLiteral("5"), QStringLiteral("-9")}, .correct = 1, .tops = {1800, 2760, 4200, 5520},
          .heights = {615, 975, 615, 615}, .widths = {735, 735, 615, 735}, .focus = {3, 1, 4, 2},
-         .illustration = Illustration::Picture, .picture = u":/assets/image4.svg"_s,
-         .pictureName = u"Image4"_s, .picturePlace = {3480, 1200, 5610, 5445},
+         .illustration = Illustration::Picture, .picture = QStringLiteral(":/assets/image4.svg"),
+         .pictureName = QStringLiteral("Image4"), .picturePlace = {3480, 1200, 5610, 5445},
          .pictureDescription =
-             u"Сверху вниз: овал «начало», стрелка, параллелограмм «X», стрелка, ромб «X>0». От левого угла "
+             QStringLiteral("Сверху вниз: овал «начало», стрелка, параллелограмм «X», стрелка, ромб «X>0». От левого угла "
              "ромба, с подписью «да», стрелка вниз в прямоугольник «Y := X + 8»; от правого угла, с подписью "
              "«нет», стрелка вниз в прямоугольник «Y := X²», X в квадрате. От обоих прямоугольников линии "
              "опускаются к одной горизонтальной линии; от её середины стрелка в параллелограмм «Y», стрелка, "
-             "овал «конец»."_s},
+             "овал «конец».")},
     }};
     return table;
 }
@@ -140,7 +138,7 @@ const std::array<Row, QuestionBank::Count> &rows()
 const std::array<QString, 4> &blockNames()
 {
     static const std::array<QString, 4> names{
-        u"Прямоугольник"_s, u"Овал"_s, u"Параллелограмм"_s, u"Ромб"_s};
+        QStringLiteral("Прямоугольник"), QStringLiteral("Овал"), QStringLiteral("Параллелограмм"), QStringLiteral("Ромб")};
     return names;
 }
 
@@ -202,17 +200,17 @@ int correctOption(int page)
 
 QString caption(int page)
 {
-    return u"Вопрос %1."_s.arg(question(page).number);
+    return QStringLiteral("Вопрос %1.").arg(question(page).number);
 }
 
 QString topicTitle(Topic topic)
 {
-    return topic == Topic::Algorithm ? u"Алгоритм и его свойства"_s : u"Блок-схемы алгоритмов"_s;
+    return topic == Topic::Algorithm ? QStringLiteral("Алгоритм и его свойства") : QStringLiteral("Блок-схемы алгоритмов");
 }
 
 QString topicRowTitle(Topic topic)
 {
-    return topic == Topic::Algorithm ? u"1. Алгоритм его свойства"_s : u"2. Блок-схемы алгоритмов"_s;
+    return topic == Topic::Algorithm ? QStringLiteral("1. Алгоритм его свойства") : QStringLiteral("2. Блок-схемы алгоритмов");
 }
 
 } // namespace QuestionBank

@@ -17,8 +17,7 @@ void TestRun::begin()
 {
     if (m_state != RunState::Title || m_fileActionWaiting)
         return;
-    m_studentName = m_window.askText(RunTexts::RegistrationPrompt,
-                                     RunTexts::RegistrationTitle);
+    m_studentName = m_window.askText(RunTexts::RegistrationPrompt, RunTexts::RegistrationTitle);
     if (m_studentName.isEmpty())
         return;
     m_window.setTitleVisible(false);
@@ -58,8 +57,7 @@ void TestRun::endTest()
     if (m_state != RunState::Running || m_askingToEnd)
         return;
     m_askingToEnd = true;
-    const bool yes = m_window.askYesNo(RunTexts::EndTestQuestion,
-                                       RunTexts::EndTestTitle);
+    const bool yes = m_window.askYesNo(RunTexts::EndTestQuestion, RunTexts::EndTestTitle);
     m_askingToEnd = false;
     // The countdown keeps ticking while the question is open and may have
     // finished the test meanwhile; then the answer changes nothing.

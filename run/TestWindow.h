@@ -18,7 +18,7 @@ public:
     virtual void setTimeCaption(const QString &caption) = 0;  // LblTime
     virtual void setResultTexts(const ResultTexts &texts) = 0;
     virtual void setTimerInterval(int milliseconds) = 0;      // Timer1; 0 stops it
-    virtual int selectedOption(int page) const = 0;           // on-screen index 0..3, or -1
+    virtual int selectedOption(int page) = 0;                 // on-screen index 0..3, or -1
 
     // Modal text input: the typed text, or empty text on Cancel.
     virtual QString askText(const QString &prompt, const QString &title) = 0;

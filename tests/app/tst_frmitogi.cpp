@@ -294,6 +294,8 @@ void TestFrmItogi::lines()
     QFETCH(QString, fileText);
     QFETCH(QStringList, blocks);
     FrmItogi viewer(fileText, m_main.get());
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
     const QTextDocument *document = txtBox(&viewer)->document();
     QStringList shown;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())

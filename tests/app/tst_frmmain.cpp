@@ -4,6 +4,7 @@
 #include "FrmMain.h"
 #include "LateStore.h"
 #include "NamedChild.h"
+#include "PupilAtTheWindow.h"
 #include "QuestionBank.h"
 #include "ReadyDrawn.h"
 #include "ResultsLog.h"
@@ -107,17 +108,15 @@ private Q_SLOTS:
     void initTestCase()
     {
         installRussianTranslations(*qApp);
-        QVERIFY(m_dir.isValid());
-        QVERIFY(QDir::setCurrent(m_dir.path()));
+        PupilAtTheWindow::useFolder(m_dir);
     }
     void init()
     {
-        QFile::remove(ResultsLog::fileName());
+        PupilAtTheWindow::removeResults();
         m_clock.set(10, 0, 0);
         m_window = new FrmMain(&m_clock);
         m_window->ensurePagesBuilt(); // every page as designed, painted or not
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        PupilAtTheWindow::show(*m_window);
     }
     void cleanup()
     {
@@ -663,8 +662,7 @@ private Q_SLOTS:
         }
         click("CmdBack"); // the selection survives moving away and back
         QVERIFY(child<QRadioButton>("Opt_6")->isChecked());
-        answerNextDialog([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
-        click("CmdEndTest");
+        PupilAtTheWindow::endTest(*m_window);
         QCOMPARE(child<QLabel>("LblBall1")->text(), QStringLiteral("7 из 7"));
         QCOMPARE(child<QLabel>("LblBall2")->text(), QStringLiteral("0 из 8"));
         QCOMPARE(child<QLabel>("LblOcenka1")->text(), QStringLiteral("5"));
@@ -799,12 +797,9 @@ private Q_SLOTS:
     {
         LateStore store;
         FrmMain window(&m_clock, nullptr, &store);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        answerRegistration(QStringLiteral("Зайцев, 9б"));
-        QTest::mouseClick(namedChild<QPushButton>(&window, "CmdBegin"), Qt::LeftButton);
-        answerNextDialog([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
-        QTest::mouseClick(namedChild<QPushButton>(&window, "CmdEndTest"), Qt::LeftButton);
+        PupilAtTheWindow::show(window);
+        PupilAtTheWindow::begin(window, QStringLiteral("Зайцев, 9б"));
+        PupilAtTheWindow::endTest(window);
 
         QCOMPARE(window.run().state(), RunState::Recording);
         auto *leave = namedChild<QPushButton>(&window, "CmdClose1");

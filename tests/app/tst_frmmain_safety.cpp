@@ -2,6 +2,7 @@
 #include "FakeClock.h"
 #include "FrmMain.h"
 #include "NamedChild.h"
+#include "PupilAtTheWindow.h"
 #include "ResultsLog.h"
 
 #include <QApplication>
@@ -39,13 +40,7 @@ class TestFrmMainSafety : public QObject {
     }
     void begin()
     {
-        answerNextDialog([](QWidget *w) {
-            auto *dialog = qobject_cast<QInputDialog *>(w);
-            QVERIFY(dialog);
-            dialog->setTextValue(QStringLiteral("Петров, 7б"));
-            dialog->accept();
-        });
-        QTest::mouseClick(child<QPushButton>("CmdBegin"), Qt::LeftButton);
+        PupilAtTheWindow::begin(*m_window, QStringLiteral("Петров, 7б"));
         QCOMPARE(m_window->run().state(), RunState::Running);
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
@@ -58,26 +53,18 @@ class TestFrmMainSafety : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(QDir::setCurrent(m_dir.path()));
-    }
+    void initTestCase() { PupilAtTheWindow::useFolder(m_dir); }
     void init()
     {
-        QFile::remove(ResultsLog::fileName());
-        QFile::remove(ResultsLog::backupName());
+        PupilAtTheWindow::removeResults();
         m_window = new FrmMain(&m_clock);
-        m_window->show();
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        PupilAtTheWindow::show(*m_window, true);
     }
     void cleanup()
     {
         delete m_window;
         m_window = nullptr;
-        QDir().rmdir(ResultsLog::fileName());
-        QDir().rmdir(ResultsLog::backupName());
+        PupilAtTheWindow::removeResults();
     }
 
     void finishLeavesNoButtonFocused_data()

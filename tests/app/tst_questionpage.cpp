@@ -35,8 +35,8 @@ private Q_SLOTS:
     void layoutDoesNotOverlap();
     void pictures_data();
     void pictures();
-    void clickOnBlockSelects_data();
-    void clickOnBlockSelects();
+    void clickOnBlockSelectsNothing_data();
+    void clickOnBlockSelectsNothing();
     void blocksDrawn_data();
     void blocksDrawn();
 
@@ -350,41 +350,34 @@ void TestQuestionPage::pictures()
     }
 }
 
-void TestQuestionPage::clickOnBlockSelects_data()
+void TestQuestionPage::clickOnBlockSelectsNothing_data()
 {
     QTest::addColumn<int>("page");
-    QTest::addColumn<QPoint>("pos");   // page pixels
-    QTest::addColumn<int>("selected"); // -1: nothing
+    QTest::addColumn<QPoint>("pos"); // page pixels
 
-    // Block centres, 15 twips to a pixel.
-    QTest::newRow("Q9 rectangle") << 8 << QPoint(176, 136) << 0;
-    QTest::newRow("Q9 parallelogram") << 8 << QPoint(176, 300) << 2;
-    QTest::newRow("Q10 rhombus") << 9 << QPoint(176, 384) << 3;
-    QTest::newRow("Q11 oval") << 10 << QPoint(176, 224) << 1;
-    QTest::newRow("Q11 on the outline") << 10 << QPoint(224, 136) << 0;
-    QTest::newRow("Q10 beside the rhombus") << 9 << QPoint(135, 360) << -1;
-    QTest::newRow("Q9 right of the blocks") << 8 << QPoint(300, 136) << -1;
+    // Block centres and an outline, 15 twips to a pixel.
+    QTest::newRow("Q9 rectangle") << 8 << QPoint(176, 136);
+    QTest::newRow("Q10 rhombus") << 9 << QPoint(176, 384);
+    QTest::newRow("Q11 oval") << 10 << QPoint(176, 224);
+    QTest::newRow("Q11 on the outline") << 10 << QPoint(224, 136);
 }
 
-// A click on a drawn block selects the option beside it, as a click on a
-// caption does, and gives it the focus.
-void TestQuestionPage::clickOnBlockSelects()
+// The drawn blocks are pictures: only a click on an option button changes
+// the selection.
+void TestQuestionPage::clickOnBlockSelectsNothing()
 {
     QFETCH(int, page);
     QFETCH(QPoint, pos);
-    QFETCH(int, selected);
 
     QuestionPage *frame = m_pages[page];
     for (QuestionPage *other : std::as_const(m_pages))
         other->setVisible(other == frame);
     QCOMPARE(frame->childAt(pos), nullptr); // the click lands on the page itself
-    IntList expected = selections();
+    const IntList before = selections();
+    QWidget *focused = m_window->focusWidget();
     QTest::mouseClick(frame, Qt::LeftButton, {}, pos);
-    if (selected >= 0) {
-        expected[page] = selected;
-        QCOMPARE(m_window->focusWidget(), optionOf(page, selected));
-    }
-    QCOMPARE(selections(), expected);
+    QCOMPARE(selections(), before);
+    QCOMPARE(m_window->focusWidget(), focused);
 }
 
 void TestQuestionPage::blocksDrawn_data()

@@ -3,6 +3,7 @@
 // begin.
 #include "FrmMain.h"
 #include "DialogAnswer.h"
+#include "PupilAtTheWindow.h"
 #include "QuestionBank.h"
 #include "ResultsLog.h"
 #include "TestRun.h"
@@ -34,11 +35,7 @@ class TstStartup : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(QDir::setCurrent(m_dir.path()));
-    }
+    void initTestCase() { PupilAtTheWindow::useFolder(m_dir); }
 
     // Built after the first paint on their own, in the designed order: below
     // the title page's frame nothing, above the navigation bar nothing.
@@ -79,12 +76,7 @@ private Q_SLOTS:
         FrmMain window;
         window.show();
         QVERIFY(pages(window).isEmpty());
-        answerNextDialog([](QWidget *w) {
-            auto *dialog = qobject_cast<QInputDialog *>(w);
-            QVERIFY(dialog);
-            dialog->setTextValue(QStringLiteral("Иванов Сергей, 7б"));
-            dialog->accept();
-        });
+        PupilAtTheWindow::answerRegistration(QStringLiteral("Иванов Сергей, 7б"));
         window.CmdBegin_Click();
         QCOMPARE(window.run().state(), RunState::Running);
         QCOMPARE(pages(window).size(), 16);
@@ -106,11 +98,9 @@ private Q_SLOTS:
     // the finish no button has the focus and Tab reaches "Выйти".
     void keyboardFromTheFirstMoment()
     {
-        QFile::remove(ResultsLog::fileName());
+        PupilAtTheWindow::removeResults();
         FrmMain window;
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        PupilAtTheWindow::show(window, true);
         QTRY_COMPARE(pages(window).size(), 16);
         const auto named = [&](const QString &name) { return window.findChild<QWidget *>(name); };
         const auto focusName = [] {
@@ -125,12 +115,7 @@ private Q_SLOTS:
             QCOMPARE(focusName(), QLatin1String(next));
         }
 
-        answerNextDialog([](QWidget *w) {
-            auto *dialog = qobject_cast<QInputDialog *>(w);
-            QVERIFY(dialog);
-            dialog->setTextValue(QStringLiteral("Орлова Анна, 8б"));
-            dialog->accept();
-        });
+        PupilAtTheWindow::answerRegistration(QStringLiteral("Орлова Анна, 8б"));
         press(Qt::Key_Return);
         QCOMPARE(window.run().state(), RunState::Running);
         // The offscreen platform gives the window no activation back after

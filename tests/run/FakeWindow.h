@@ -36,7 +36,7 @@ public:
     void setTimeCaption(const QString &c) override { timeCaption = c; ++timeCaptionWrites; }
     void setResultTexts(const ResultTexts &t) override { results = t; calls << QStringLiteral("results"); }
     void setTimerInterval(int ms) override { timerInterval = ms; calls << QStringLiteral("timer %1").arg(ms); }
-    int selectedOption(int page) const override { return selections.at(page); }
+    int selectedOption(int page) override { return selections.at(page); }
     QString askText(const QString &prompt, const QString &title) override
     {
         calls << QStringLiteral("askText %1|%2").arg(title, prompt);

@@ -3,6 +3,7 @@
 #include "FrmMain.h"
 #include "FrmResults.h"
 #include "NamedChild.h"
+#include "PupilAtTheWindow.h"
 #include "ResultsModel.h"
 
 #include <QDir>
@@ -200,17 +201,9 @@ void TestClassroom::menuEntriesPointAtTheFolder()
     QCOMPARE(QDir::currentPath(), folder);
     {
         FrmMain window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        answerNextDialog([](QWidget *w) {
-            auto *dialog = qobject_cast<QInputDialog *>(w);
-            QVERIFY(dialog);
-            dialog->setTextValue(QStringLiteral("Иванов Сергей, 7б"));
-            dialog->accept();
-        });
-        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("CmdBegin")), Qt::LeftButton);
-        answerNextDialog([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
-        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("CmdEndTest")), Qt::LeftButton);
+        PupilAtTheWindow::show(window);
+        PupilAtTheWindow::begin(window, QStringLiteral("Иванов Сергей, 7б"));
+        PupilAtTheWindow::endTest(window);
     }
     QVERIFY(QFile::exists(folder + QStringLiteral("/res.dt")));
     QVERIFY(!QFile::exists(home + QStringLiteral("/res.dt")));

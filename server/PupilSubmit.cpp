@@ -51,9 +51,9 @@ ServerError PupilSubmit::submitOnce(const ServerAttempt::Attempt &attempt, Serve
     }
     QSqlQuery &q = *m_query;
     q.addBindValue(attempt.id.toString(QUuid::WithoutBraces));
-    q.addBindValue(attempt.name);
-    q.addBindValue(attempt.className);
-    q.addBindValue(attempt.computer);
+    q.addBindValue(ServerValues::text(attempt.name));
+    q.addBindValue(ServerValues::text(attempt.className));
+    q.addBindValue(ServerValues::text(attempt.computer));
     q.addBindValue(ServerValues::timestamp(attempt.startedAt));
     q.addBindValue(ServerValues::timestamp(attempt.finishedAt));
     q.addBindValue(attempt.minutesAllowed);

@@ -9,6 +9,13 @@
 // Values as the server's text input reads them, to be bound as parameters.
 namespace ServerValues {
 
+// Text as text: Qt binds a null QString as SQL NULL, which the server
+// refuses; an empty class is the empty text.
+inline QString text(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 // ISO 8601 with milliseconds and the offset, so that the same moment comes
 // back unchanged whatever the server's time zone.
 inline QString timestamp(const QDateTime &t)

@@ -22,21 +22,25 @@ PupilSubmit::~PupilSubmit() = default;
 
 ServerError PupilSubmit::submit(const ServerAttempt::Attempt &attempt, ServerAttempt::Reply &reply)
 {
-    ServerError e = submitOnce(attempt, reply);
-    if (e.kind == ServerError::Kind::Unreachable && m_link.isOpen()) {
+    bool connected = false;
+    ServerError e = submitOnce(attempt, reply, connected);
+    if (e.kind == ServerError::Kind::Unreachable && connected) {
         // The connection may have died since the last submit (server
         // restarted, network back): one fresh connection, one more try.
         m_query.reset();
         m_link.close();
-        e = submitOnce(attempt, reply);
+        e = submitOnce(attempt, reply, connected);
     }
     return e;
 }
 
-ServerError PupilSubmit::submitOnce(const ServerAttempt::Attempt &attempt, ServerAttempt::Reply &reply)
+ServerError PupilSubmit::submitOnce(const ServerAttempt::Attempt &attempt, ServerAttempt::Reply &reply,
+                                    bool &connected)
 {
+    connected = false;
     if (const ServerError e = m_link.open())
         return e;
+    connected = true;
     if (!m_query) {
         m_query = std::make_unique<QSqlQuery>(m_link.database());
         m_query->setForwardOnly(true);

@@ -23,7 +23,8 @@ public:
     ServerLink &link() { return m_link; }
 
 private:
-    ServerError submitOnce(const ServerAttempt::Attempt &attempt, ServerAttempt::Reply &reply);
+    // `connected`: the link was open, so the failure came after it.
+    ServerError submitOnce(const ServerAttempt::Attempt &attempt, ServerAttempt::Reply &reply, bool &connected);
 
     ServerLink m_link;
     std::unique_ptr<QSqlQuery> m_query; // prepared once per connection

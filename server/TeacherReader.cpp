@@ -55,8 +55,7 @@ ServerError TeacherReader::subscribe()
         connect(driver, &QSqlDriver::notification, this,
                 [this](const QString &, QSqlDriver::NotificationSource, const QVariant &payload) {
                     Q_EMIT changed(payload.toString());
-                },
-                Qt::UniqueConnection);
+                });
     }
     m_subscribed = true;
     return {};

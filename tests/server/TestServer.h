@@ -76,4 +76,16 @@ inline QVariant value(const QString &sql, const QVariantList &values = {})
     return q.value(0);
 }
 
+// The teacher's login the fixture's set-up made; the tests give it this
+// password (the same in every test, so they may run at once).
+inline const QString Teacher = QStringLiteral("infotest_test_teacher");
+inline const QString TeacherPassword = QStringLiteral("teacher-test-password");
+
+inline void setTeacherPassword()
+{
+    QSqlQuery q(superuser());
+    if (!q.exec(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(Teacher, TeacherPassword)))
+        qFatal("%s", qPrintable(q.lastError().text()));
+}
+
 } // namespace TestServer

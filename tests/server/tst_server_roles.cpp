@@ -11,8 +11,8 @@
 namespace {
 
 const QString Pupil = QStringLiteral("infotest_pupil");
-const QString Teacher = QStringLiteral("infotest_test_teacher");
-const QString TeacherPassword = QStringLiteral("teacher-test-password");
+const QString Teacher = TestServer::Teacher;
+const QString TeacherPassword = TestServer::TeacherPassword;
 
 // The SQLSTATE of running `sql` on `db`; empty when it succeeded.
 // Each in a transaction of its own, rolled back: a statement that a role
@@ -70,7 +70,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QSqlQuery q(TestServer::superuser());
-        QVERIFY(q.exec(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(Teacher, TeacherPassword)));
+        TestServer::setTeacherPassword();
         QVERIFY(q.exec(QStringLiteral("DROP ROLE IF EXISTS infotest_stranger")));
         QVERIFY(q.exec(QStringLiteral("CREATE ROLE infotest_stranger LOGIN PASSWORD 'stranger'")));
         QVERIFY2(pupil().isOpen(), qPrintable(pupil().lastError().text()));

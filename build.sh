@@ -19,6 +19,8 @@ packages=(
   desktop-file-utils appstream dpkg-dev file binutils lintian
   python3 poppler-utils libglib2.0-bin
   xvfb
+  libqt6sql6-psql libpq-dev
+  postgresql-15 postgresql-client-15 openssl
 )
 
 install_missing() {

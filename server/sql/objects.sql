@@ -52,9 +52,13 @@ CREATE OR REPLACE FUNCTION infotest.submit_attempt(
     p_finished_at timestamptz,
     p_minutes_allowed integer,
     p_time_ran_out boolean,
-    p_answers smallint[])
-RETURNS TABLE (outcome text, points1 smallint, grade1 smallint, points2 smallint,
-               grade2 smallint, final_grade smallint)
+    p_answers smallint[],
+    OUT outcome text,
+    OUT points1 smallint,
+    OUT grade1 smallint,
+    OUT points2 smallint,
+    OUT grade2 smallint,
+    OUT final_grade smallint)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = infotest, pg_temp AS $$
 #variable_conflict use_column
 DECLARE
@@ -85,14 +89,16 @@ BEGIN
         RAISE EXCEPTION 'the answers must be 15 values from 0 to 4' USING ERRCODE = 'invalid_parameter_value';
     END IF;
 
-    SELECT count(*) FILTER (WHERE k.topic = 1), count(*) FILTER (WHERE k.topic = 2)
-      INTO v_points1, v_points2
-      FROM infotest.answer_key k
-     WHERE p_answers[k.question] = k.correct_option;
-    SELECT s.grade INTO v_grade1 FROM infotest.grade_scale s WHERE s.topic = 1 AND s.points = v_points1;
-    SELECT s.grade INTO v_grade2 FROM infotest.grade_scale s WHERE s.topic = 2 AND s.points = v_points2;
-    SELECT f.final_grade INTO v_final FROM infotest.final_grade f
-     WHERE f.grade1 = v_grade1 AND f.grade2 = v_grade2;
+    -- One statement: the points per topic from the key, their grades and
+    -- the final grade from the scales.
+    SELECT c.p1, c.p2, g1.grade, g2.grade, f.final_grade
+      INTO v_points1, v_points2, v_grade1, v_grade2, v_final
+      FROM (SELECT count(*) FILTER (WHERE k.topic = 1) AS p1, count(*) FILTER (WHERE k.topic = 2) AS p2
+              FROM infotest.answer_key k
+             WHERE p_answers[k.question] = k.correct_option) c
+      JOIN infotest.grade_scale g1 ON g1.topic = 1 AND g1.points = c.p1
+      JOIN infotest.grade_scale g2 ON g2.topic = 2 AND g2.points = c.p2
+      JOIN infotest.final_grade f ON f.grade1 = g1.grade AND f.grade2 = g2.grade;
     IF v_final IS NULL THEN
         RAISE EXCEPTION 'the answer key or the grade scales are incomplete: run the set-up again'
             USING ERRCODE = 'data_exception';
@@ -107,7 +113,9 @@ BEGIN
     ON CONFLICT (id) DO NOTHING;
     IF FOUND THEN
         PERFORM pg_notify('infotest_attempts', p_id::text);
-        RETURN QUERY SELECT 'stored'::text, v_points1, v_grade1, v_points2, v_grade2, v_final;
+        outcome := 'stored';
+        points1 := v_points1; grade1 := v_grade1; points2 := v_points2; grade2 := v_grade2;
+        final_grade := v_final;
         RETURN;
     END IF;
 
@@ -119,8 +127,9 @@ BEGIN
        IS NOT DISTINCT FROM
        (p_name, p_class, p_computer, p_started_at, p_finished_at, p_minutes_allowed::smallint,
         p_time_ran_out, p_answers) THEN
-        RETURN QUERY SELECT 'repeated'::text, v_stored.points1, v_stored.grade1,
-                            v_stored.points2, v_stored.grade2, v_stored.final_grade;
+        outcome := 'repeated';
+        points1 := v_stored.points1; grade1 := v_stored.grade1; points2 := v_stored.points2;
+        grade2 := v_stored.grade2; final_grade := v_stored.final_grade;
         RETURN;
     END IF;
     INSERT INTO infotest.attempt_conflicts AS c (id, name, class, computer, started_at,
@@ -131,7 +140,9 @@ BEGIN
             p_time_ran_out, p_answers, v_points1, v_grade1, v_points2, v_grade2, v_final,
             inet_client_addr());
     PERFORM pg_notify('infotest_attempts', p_id::text);
-    RETURN QUERY SELECT 'conflict'::text, v_points1, v_grade1, v_points2, v_grade2, v_final;
+    outcome := 'conflict';
+    points1 := v_points1; grade1 := v_grade1; points2 := v_points2; grade2 := v_grade2;
+    final_grade := v_final;
 END $$;
 
 -- The teacher's "clear": the attempts leave the default list, marked with

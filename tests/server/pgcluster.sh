@@ -78,14 +78,16 @@ listen_addresses = '127.0.0.1'
 port = $port
 unix_socket_directories = '$cluster'
 max_connections = 150
-fsync = off
-synchronous_commit = off
-full_page_writes = off
 ssl = on
 ssl_cert_file = '$cluster/tls/server.crt'
 ssl_key_file = '$cluster/tls/server.key'
 password_encryption = 'scram-sha-256'
 CONF
+# The tests need no durability; the benchmark (PGCLUSTER_DURABLE=1) measures
+# a server as a classroom runs it, flushing each commit.
+if [ -z "${PGCLUSTER_DURABLE:-}" ]; then
+  printf 'fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n' >>"$cluster/data/postgresql.conf"
+fi
 # The superuser over the socket only; the two roles over TLS with passwords,
 # as the classroom's server has them.
 cat >"$cluster/data/pg_hba.conf" <<HBA

@@ -94,8 +94,14 @@ private Q_SLOTS:
         PupilSubmit submit;
         ServerAttempt::Reply reply;
         QVERIFY(!submit.submit(a, reply));
-        QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 1 && changed.last().at(0).toString() == a.id.toString(QUuid::WithoutBraces),
-                                 20000);
+        // Other computers' attempts may be heard too (tests run at once).
+        const auto heard = [&] {
+            for (const QList<QVariant> &signal : changed)
+                if (signal.at(0).toString() == a.id.toString(QUuid::WithoutBraces))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(heard(), 20000);
 
         QList<ServerAttempt::Stored> list;
         AttemptQuery query;

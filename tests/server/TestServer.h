@@ -83,8 +83,12 @@ inline const QString TeacherPassword = QStringLiteral("teacher-test-password");
 
 inline void setTeacherPassword()
 {
+    // Two tests altering one role at once collide ("tuple concurrently
+    // updated"): one at a time.
     QSqlQuery q(superuser());
-    if (!q.exec(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(Teacher, TeacherPassword)))
+    if (!q.exec(QStringLiteral("SELECT pg_advisory_lock(20)"))
+        || !q.exec(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(Teacher, TeacherPassword))
+        || !q.exec(QStringLiteral("SELECT pg_advisory_unlock(20)")))
         qFatal("%s", qPrintable(q.lastError().text()));
 }
 

@@ -51,24 +51,13 @@ CREATE TABLE infotest.attempts (
 CREATE INDEX attempts_finished ON infotest.attempts (finished_at);
 CREATE INDEX attempts_class_finished ON infotest.attempts (class, finished_at);
 
+-- The same columns as an attempt, without the archive marks.
 CREATE TABLE infotest.attempt_conflicts (
     conflict_id bigserial PRIMARY KEY,
-    id uuid NOT NULL REFERENCES infotest.attempts (id),
-    name text NOT NULL,
-    class text NOT NULL,
-    computer text NOT NULL,
-    started_at timestamptz NOT NULL,
-    finished_at timestamptz NOT NULL,
-    minutes_allowed smallint NOT NULL,
-    time_ran_out boolean NOT NULL,
-    answers smallint[] NOT NULL,
-    points1 smallint NOT NULL,
-    grade1 smallint NOT NULL,
-    points2 smallint NOT NULL,
-    grade2 smallint NOT NULL,
-    final_grade smallint NOT NULL,
-    received_at timestamptz NOT NULL DEFAULT now(),
-    client_address inet,
-    received_by name NOT NULL DEFAULT session_user
+    LIKE infotest.attempts INCLUDING DEFAULTS
 );
+ALTER TABLE infotest.attempt_conflicts
+    DROP COLUMN archived_at,
+    DROP COLUMN archived_by,
+    ADD FOREIGN KEY (id) REFERENCES infotest.attempts (id);
 CREATE INDEX attempt_conflicts_id ON infotest.attempt_conflicts (id);

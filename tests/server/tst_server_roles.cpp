@@ -186,6 +186,19 @@ private Q_SLOTS:
         setup.start(QStringLiteral(SETUP_PATH), {QStringLiteral("--certificates"), other.path(),
                                                  QStringLiteral("--server-name"), QStringLiteral("localhost")});
         QVERIFY(setup.waitForFinished(60000) && setup.exitCode() == 0);
+        // The right root, but the server is not the one asked for.
+        QSqlDatabase misnamed = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("misnamed"));
+        misnamed.setHostName(QStringLiteral("results.example.invalid"));
+        misnamed.setPort(TestServer::port());
+        misnamed.setUserName(Pupil);
+        misnamed.setPassword(TestServer::pupilPassword());
+        misnamed.setDatabaseName(QStringLiteral("infotest"));
+        misnamed.setConnectOptions(QStringLiteral("hostaddr=127.0.0.1 sslmode=verify-full sslrootcert=%1")
+                                           .arg(TestServer::rootCertificate()));
+        QVERIFY(!misnamed.open());
+        QVERIFY2(misnamed.lastError().databaseText().contains(QLatin1String("does not match host name")),
+                 qPrintable(misnamed.lastError().text()));
+
         QSqlDatabase fake = TestServer::login(QStringLiteral("fake"), Pupil, TestServer::pupilPassword(),
                                               other.filePath(QStringLiteral("root.crt")));
         QVERIFY(!fake.isOpen());

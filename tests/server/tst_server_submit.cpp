@@ -5,7 +5,10 @@
 #include "PupilSubmit.h"
 #include "TestServer.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -229,6 +232,40 @@ private Q_SLOTS:
         QCOMPARE(reply.outcome, ServerAttempt::Reply::Outcome::Stored);
         QCOMPARE(storedCount(QStringLiteral("attempts"), a.id), 1);
         QCOMPARE(storedCount(QStringLiteral("attempt_conflicts"), a.id), 0);
+    }
+
+    // A server that takes the connection and then says nothing: the submit
+    // gives up after the connect timeout, and so does one that is not there.
+    void silentServerGivesUpInTime()
+    {
+        QTcpServer silent; // never accepts: the kernel's backlog takes the connection
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = closed.serverPort();
+        closed.close();
+        QTemporaryDir dir;
+        const QByteArray saved = qgetenv("PGSERVICEFILE");
+        const auto restore = qScopeGuard([&] { qputenv("PGSERVICEFILE", saved); });
+        for (const quint16 port : {silent.serverPort(), closedPort}) {
+            const QString file = dir.filePath(QStringLiteral("service-%1").arg(port));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("[infotest]\nhost=localhost\nhostaddr=127.0.0.1\nport=%1\ndbname=infotest\n"
+                                   "user=infotest_pupil\npassword=x\nsslrootcert=%2\n")
+                            .arg(port)
+                            .arg(TestServer::rootCertificate())
+                            .toUtf8());
+            f.close();
+            qputenv("PGSERVICEFILE", file.toLocal8Bit());
+            PupilSubmit submit;
+            ServerAttempt::Reply reply;
+            QElapsedTimer timer;
+            timer.start();
+            const ServerError e = submit.submit(attempt(), reply);
+            QCOMPARE(e.kind, ServerError::Kind::Unreachable);
+            QVERIFY2(timer.elapsed() < 3500, qPrintable(QString::number(timer.elapsed())));
+        }
     }
 
     // 50 computers handing in 20 tests each at once, each test sent twice.

@@ -6,7 +6,10 @@
 #include "TeacherReader.h"
 #include "TestServer.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -133,6 +136,38 @@ private Q_SLOTS:
         QCOMPARE(TestServer::value(QStringLiteral("SELECT count(*) FROM infotest.attempts WHERE id = CAST(? AS uuid)"),
                                    {a.id.toString(QUuid::WithoutBraces)}).toInt(),
                  1);
+    }
+
+    // As the teacher's program will run it: on a worker thread of its own,
+    // its notifications reaching the window's thread.
+    void readerOnAWorkerThread()
+    {
+        QThread worker;
+        worker.start();
+        const auto stop = qScopeGuard([&] {
+            worker.quit();
+            worker.wait();
+        });
+        QObject context; // lives on the worker, deletes the reader there
+        context.moveToThread(&worker);
+        QStringList heard;
+        QString error;
+        QSemaphore ready;
+        QMetaObject::invokeMethod(&context, [&] {
+            auto *reader = new TeacherReader(m_teacher, &context);
+            connect(reader, &TeacherReader::changed, this, [&](const QString &payload) { heard << payload; });
+            error = reader->subscribe().text;
+            ready.release();
+        });
+        ready.acquire();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        const ServerAttempt::Attempt a = attempt(m_class + QStringLiteral("п"), QDateTime::currentDateTime());
+        PupilSubmit submit;
+        ServerAttempt::Reply reply;
+        QVERIFY(!submit.submit(a, reply));
+        QTRY_VERIFY_WITH_TIMEOUT(heard.contains(a.id.toString(QUuid::WithoutBraces)), 20000);
+        QMetaObject::invokeMethod(&context, [&] { qDeleteAll(context.children()); }, Qt::BlockingQueuedConnection);
     }
 
     // Class and dates are conditions of the query.

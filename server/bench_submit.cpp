@@ -11,6 +11,9 @@
 #include "ServerValues.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QSqlDriver>
+#include <QTimer>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -113,10 +116,54 @@ int main(int argc, char **argv)
     }
     exec(setup, QStringLiteral("DROP SCHEMA infotest_bench CASCADE"));
 
+    // How soon a listening teacher hears of an attempt: from the submit's
+    // start to the notification on a second connection, against a bare
+    // pg_notify sent the same way.
+    QSqlDatabase listener = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("listener"));
+    listener.setDatabaseName(QStringLiteral("infotest"));
+    if (!listener.open() || !listener.driver()->subscribeToNotification(QStringLiteral("infotest_attempts"))) {
+        std::fprintf(stderr, "infotest-server-bench: cannot listen: %s\n", qPrintable(listener.lastError().text()));
+        return 1;
+    }
+    QEventLoop loop;
+    double heardAt = 0;
+    QObject::connect(listener.driver(), &QSqlDriver::notification, &loop, [&] {
+        heardAt = nowMs();
+        loop.quit();
+    });
+    QSqlQuery bareNotify(db);
+    bareNotify.prepare(QStringLiteral("SELECT pg_notify('infotest_attempts', ?)"));
+    std::vector<double> heardMs, bareHeardMs;
+    const auto waitHeard = [&](double since, std::vector<double> &into, bool measure) {
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        heardAt = 0;
+        loop.exec();
+        if (heardAt > 0 && measure)
+            into.push_back(heardAt - since);
+        return heardAt > 0;
+    };
+    const int listenRounds = std::max(20, rounds / 10);
+    for (int round = -10; round < listenRounds; ++round) {
+        bindAttempt(submit);
+        const double t0 = nowMs();
+        if (!submit.exec() || !waitHeard(t0, heardMs, round >= 0))
+            return 1;
+        submit.finish();
+        bareNotify.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const double t1 = nowMs();
+        if (!bareNotify.exec() || !waitHeard(t1, bareHeardMs, round >= 0))
+            return 1;
+        bareNotify.finish();
+    }
+
     const double s = median(submitMs);
     const double i = median(insertMs);
     std::printf("%-44s %10s %10s %8s\n", "server, same connection", "median ms", "floor ms", "ratio");
     std::printf("%-44s %10.3f %10.3f %7.2fx  (target <= 1.5x, %d rounds)\n",
                 "submit (scored, stored, notified) vs INSERT", s, i, i > 0 ? s / i : 0.0, rounds);
+    const double h = median(heardMs);
+    const double b = median(bareHeardMs);
+    std::printf("%-44s %10.3f %10.3f %7.2fx  (%d rounds)\n", "teacher hears a submit vs a bare pg_notify", h, b,
+                b > 0 ? h / b : 0.0, listenRounds);
     return 0;
 }

@@ -86,22 +86,45 @@ ServerError TeacherReader::attempts(const AttemptQuery &query, QList<ServerAttem
     if (!query.withArchived)
         where << QStringLiteral("a.archived_at IS NULL");
 
-    QString sql = QStringLiteral(
-            "SELECT a.id::text, a.name, a.class, a.computer, "
-            "to_char(a.started_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), "
-            "to_char(a.finished_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), "
-            "a.minutes_allowed, a.time_ran_out, a.answers::text, "
-            "a.points1, a.grade1, a.points2, a.grade2, a.final_grade, "
-            "to_char(a.received_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), "
-            "coalesce(host(a.client_address), ''), "
-            "(SELECT count(*) FROM infotest.attempt_conflicts c WHERE c.id = a.id), "
-            "to_char(a.archived_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), "
-            "coalesce(a.archived_by::text, '') "
-            "FROM infotest.attempts a");
+    QString sql = columns(QStringLiteral("infotest.attempts"));
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY a.finished_at, a.id");
+    return readRows(sql, values, out);
+}
 
+ServerError TeacherReader::conflicts(const QUuid &id, QList<ServerAttempt::Stored> &out)
+{
+    out.clear();
+    if (const ServerError e = ensureOpen())
+        return e;
+    return readRows(columns(QStringLiteral("infotest.attempt_conflicts"))
+                            + QStringLiteral(" WHERE a.id = CAST(? AS uuid) ORDER BY a.conflict_id"),
+                    {id.toString(QUuid::WithoutBraces)}, out);
+}
+
+QString TeacherReader::columns(const QString &table)
+{
+    // Times as UTC text with milliseconds, read back exactly whatever the
+    // server's and this computer's time zones.
+    const auto time = [](const QString &column) {
+        return QStringLiteral("to_char(%1 AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')").arg(column);
+    };
+    const bool attempts = table == u"infotest.attempts";
+    return QStringLiteral("SELECT a.id::text, a.name, a.class, a.computer, %1, %2, "
+                          "a.minutes_allowed, a.time_ran_out, a.answers::text, "
+                          "a.points1, a.grade1, a.points2, a.grade2, a.final_grade, %3, "
+                          "coalesce(host(a.client_address), ''), %4, %5, %6 FROM %7 a")
+            .arg(time(QStringLiteral("a.started_at")), time(QStringLiteral("a.finished_at")),
+                 time(QStringLiteral("a.received_at")),
+                 attempts ? QStringLiteral("(SELECT count(*) FROM infotest.attempt_conflicts c WHERE c.id = a.id)")
+                          : QStringLiteral("0"),
+                 attempts ? time(QStringLiteral("a.archived_at")) : QStringLiteral("NULL"),
+                 attempts ? QStringLiteral("coalesce(a.archived_by::text, '')") : QStringLiteral("''"), table);
+}
+
+ServerError TeacherReader::readRows(const QString &sql, const QVariantList &values, QList<ServerAttempt::Stored> &out)
+{
     QSqlQuery q(m_link.database());
     q.setForwardOnly(true);
     bool ok = q.prepare(sql);

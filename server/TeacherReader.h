@@ -29,6 +29,9 @@ public:
 
     // The attempts that match, oldest finish first.
     ServerError attempts(const AttemptQuery &query, QList<ServerAttempt::Stored> &out);
+    // The other content later sent under an attempt's id, oldest first
+    // (kept aside by the server, never replacing the stored attempt).
+    ServerError conflicts(const QUuid &id, QList<ServerAttempt::Stored> &out);
     // Marks the attempts archived, with this login and the server's time;
     // gives how many were archived now in `count`.
     ServerError archive(const QList<QUuid> &ids, int &count);
@@ -44,6 +47,10 @@ Q_SIGNALS:
 
 private:
     ServerError ensureOpen();
+    // The select list and table of the attempts or their conflicting copies,
+    // aliased "a", in the column order readRows() reads.
+    static QString columns(const QString &table);
+    ServerError readRows(const QString &sql, const QVariantList &values, QList<ServerAttempt::Stored> &out);
 
     ServerLink m_link;
     bool m_subscribed = false;

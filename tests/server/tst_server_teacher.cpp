@@ -138,6 +138,32 @@ private Q_SLOTS:
                  1);
     }
 
+    // Other content under a stored attempt's id is there for the teacher to see.
+    void conflictingCopiesAreShown()
+    {
+        const ServerAttempt::Attempt a = attempt(m_class + QStringLiteral("к"), QDateTime::currentDateTime());
+        ServerAttempt::Attempt forged = a;
+        forged.name = QStringLiteral("Подменённый");
+        forged.answers.fill(1);
+        PupilSubmit submit;
+        ServerAttempt::Reply reply;
+        QVERIFY(!submit.submit(a, reply));
+        QVERIFY(!submit.submit(forged, reply));
+        TeacherReader reader(m_teacher);
+        QList<ServerAttempt::Stored> list;
+        AttemptQuery query;
+        query.className = a.className;
+        QVERIFY(!reader.attempts(query, list));
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().attempt.name, a.name);
+        QCOMPARE(list.first().conflicts, 1);
+        QVERIFY(!reader.conflicts(a.id, list));
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().attempt.name, forged.name);
+        QCOMPARE(list.first().attempt.answers, forged.answers);
+        QCOMPARE(list.first().grades.grade1, reply.grade1);
+    }
+
     // As the teacher's program will run it: on a worker thread of its own,
     // its notifications reaching the window's thread.
     void readerOnAWorkerThread()

@@ -21,6 +21,8 @@ packages=(
   xvfb
   sshfs fuse3 socat openssh-sftp-server
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin xdotool
+  libqt6sql6-psql libpq-dev
+  postgresql-15 postgresql-client-15 openssl
 )
 
 install_missing() {

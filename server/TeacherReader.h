@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ServerAttempt.h"
+#include "ServerLink.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QUuid>
+
+// Which attempts the teacher opens: the filters go into the query, so that
+// a class out of a school's years of attempts is read alone.
+struct AttemptQuery {
+    QString className;        // empty: every class
+    QDate from;               // finished on or after this day; invalid: no limit
+    QDate to;                 // finished on or before this day; invalid: no limit
+    bool withArchived = false;
+};
+
+// The teacher's side: reads attempts, archives them, and hears of new ones
+// through the server's notifications. Lives on one thread (its link's);
+// `changed` comes from that thread's event loop.
+class TeacherReader : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TeacherReader(ServerLink::Settings settings = {}, QObject *parent = nullptr);
+    ~TeacherReader() override;
+
+    // The attempts that match, oldest finish first.
+    ServerError attempts(const AttemptQuery &query, QList<ServerAttempt::Stored> &out);
+    // The other content later sent under an attempt's id, oldest first
+    // (kept aside by the server, never replacing the stored attempt).
+    ServerError conflicts(const QUuid &id, QList<ServerAttempt::Stored> &out);
+    // Marks the attempts archived, with this login and the server's time;
+    // gives how many were archived now in `count`.
+    ServerError archive(const QList<QUuid> &ids, int &count);
+    // Starts listening for new and archived attempts; `changed` follows.
+    ServerError subscribe();
+
+    ServerLink &link() { return m_link; }
+
+Q_SIGNALS:
+    // An attempt came in (payload: its id) or attempts were archived
+    // (payload "archived"), by any computer.
+    void changed(const QString &payload);
+
+private:
+    ServerError ensureOpen();
+    // The select list and table of the attempts or their conflicting copies,
+    // aliased "a", in the column order readRows() reads.
+    static QString columns(const QString &table);
+    ServerError readRows(const QString &sql, const QVariantList &values, QList<ServerAttempt::Stored> &out);
+
+    ServerLink m_link;
+    bool m_subscribed = false;
+};

@@ -18,6 +18,11 @@ inline const QString ReadFailed = QStringLiteral("Не удалось прочи
 inline const QString ClearFailed = QStringLiteral("Не удалось очистить файл результатов \"%1\": %2.");
 inline const QString BackupFailed =
         QStringLiteral("Файл результатов \"%1\" не очищен: не удалось сохранить его записи в файл \"%2\": %3.");
+// %1 the file's full path.
+inline const QString ClearWithoutLock =
+        QStringLiteral("Файл результатов \"%1\" не очищен, в нём ничего не изменено: там, где он лежит, файлы "
+                       "нельзя заблокировать, и записи, которые в это время сохраняют другие компьютеры, пропали бы. "
+                       "Очистите результаты на компьютере, на котором хранится эта папка.");
 inline const QString Busy = QStringLiteral("файл занят другой программой");
 inline const QString TooLarge = QStringLiteral("файл больше %1 МБ, это не файл результатов");
 // What stands at the path instead of a regular file.

@@ -8,6 +8,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (CommandLine::printHelpFirst(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     Startup::setUp(app);
 

@@ -1,29 +1,69 @@
 #include "CommandLine.h"
 
 #include "CommandLineTexts.h"
+#include "Translations.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The parser of both programs' arguments.
+struct Parser {
+    QCommandLineParser parser;
+    QCommandLineOption help = parser.addHelpOption();
+    QCommandLineOption dir{QStringList{QStringLiteral("dir"), QStringLiteral("C")}, CommandLineTexts::DirOption,
+                           CommandLineTexts::DirValue};
+
+    explicit Parser(bool takesFiles)
+    {
+        parser.addOption(dir);
+        if (takesFiles)
+            parser.addPositionalArgument(CommandLineTexts::FilesName, CommandLineTexts::FilesArgument,
+                                         CommandLineTexts::FilesSyntax);
+    }
+    bool helpAsked() const { return parser.isSet(help) || parser.isSet(QStringLiteral("help-all")); }
+};
+
+} // namespace
+
+bool CommandLine::printHelpFirst(int argc, char *argv[], bool takesFiles)
+{
+    // Most starts ask for no help: no application is made for them.
+    bool mayAsk = false;
+    for (int i = 1; i < argc && !mayAsk; ++i)
+        mayAsk = std::strncmp(argv[i], "-h", 2) == 0 || std::strncmp(argv[i], "--h", 3) == 0
+                || std::strcmp(argv[i], "-?") == 0;
+    if (!mayAsk || QCoreApplication::instance())
+        return false;
+    QCoreApplication core(argc, argv);
+    installRussianTranslations(core);
+    Parser parser(takesFiles);
+    // Asked for, the help is printed even beside an argument that is wrong.
+    parser.parser.parse(QCoreApplication::arguments());
+    if (!parser.helpAsked())
+        return false;
+    std::fputs(parser.parser.helpText().toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    return true;
+}
 
 CommandLine CommandLine::apply(const QStringList &arguments, ResultsFolder::Access access, bool takesFiles)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption dir(QStringList{QStringLiteral("dir"), QStringLiteral("C")},
-                                 CommandLineTexts::DirOption, CommandLineTexts::DirValue);
-    parser.addOption(dir);
-    if (takesFiles)
-        parser.addPositionalArgument(QStringLiteral("files"), CommandLineTexts::FilesArgument,
-                                     CommandLineTexts::FilesSyntax);
+    Parser options(takesFiles);
+    QCommandLineParser &parser = options.parser;
+    const QCommandLineOption &dir = options.dir;
 
     CommandLine line;
     if (!parser.parse(arguments)) {
         line.problem = parser.errorText();
         return line;
     }
-    if (parser.isSet(help)) {
+    if (options.helpAsked()) {
         line.help = true;
         line.helpText = parser.helpText();
         return line;

@@ -21,6 +21,13 @@ struct CommandLine {
     static CommandLine apply(const QStringList &arguments, ResultsFolder::Access access,
                              bool takesFiles = false);
 
+    // When `argv` asks for the help (--help, -h, --help-all): prints it and
+    // gives true, before any window system is touched, so that it prints
+    // over ssh or in a terminal without a display. It runs in a
+    // QCoreApplication of its own, which loads Qt's Russian texts for it;
+    // called before the program's QApplication exists.
+    static bool printHelpFirst(int argc, char *argv[], bool takesFiles = false);
+
     // Prints the help or the problem (for a terminal); true when there was
     // either, so that the program leaves after the help and shows the
     // problem (the pupil's program then stops).

@@ -7,6 +7,7 @@ namespace CommandLineTexts {
 
 inline const QString DirOption = QStringLiteral("Папка, в которой лежит файл результатов res.dt.");
 inline const QString DirValue = QStringLiteral("папка");
+inline const QString FilesName = QStringLiteral("файлы");
 inline const QString FilesArgument = QStringLiteral("Файлы результатов, которые нужно открыть.");
 inline const QString FilesSyntax = QStringLiteral("[файл…]");
 inline const QString ExtraArguments = QStringLiteral("Лишние параметры: %1");

@@ -45,6 +45,8 @@ QString FileProblem::reason() const
         return LogTexts::NotRegular.arg(what);
     case Busy:
         return LogTexts::Busy;
+    case Refused:
+        return what;
     case TooLarge:
         return LogTexts::TooLarge.arg(QString::number(limit >> 20));
     case None:

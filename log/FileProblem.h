@@ -8,10 +8,10 @@
 // in Russian whatever the system's language for the failures a classroom
 // meets (no rights, a full disk, a quota, a read-only share...).
 struct FileProblem {
-    enum Kind { None, System, NotRegular, Busy, TooLarge };
+    enum Kind { None, System, NotRegular, Busy, TooLarge, Refused };
     Kind kind = None;
     int error = 0;   // System: the errno value
-    QString what;    // NotRegular: what stands there
+    QString what;    // NotRegular: what stands there; Refused: the reason
     qint64 limit = 0; // TooLarge: the most that is read, in bytes
 
     explicit operator bool() const { return kind != None; }
@@ -21,6 +21,9 @@ struct FileProblem {
     static FileProblem tooLarge(qint64 limit) { return {TooLarge, 0, {}, limit}; }
     // Something other than a regular file (of `mode`) stands at `name`.
     static FileProblem notRegular(const QString &name, mode_t mode);
+    // The file was not opened for a reason of the program's own (a link that
+    // someone else planted, a file swapped while it was opened).
+    static FileProblem refused(const QString &reason) { return {Refused, 0, reason, 0}; }
 
     // The reason, as a warning gives it after the file's path.
     QString reason() const;

@@ -1,5 +1,10 @@
 #include "LockedFile.h"
 
+#include "MountLocks.h"
+#include "RecordRoom.h"
+#include "SafeOpen.h"
+#include "SystemCall.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 
@@ -11,15 +16,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using SystemCall::retryOnSignal;
+
 namespace {
 
 // What must come first so that the next line stands on its own: nothing, or
-// the rest of a line end (a record cut by a crash, a hand-edited file). A
-// file that cannot be read is taken as ending well.
+// the rest of a line end (a record cut by a crash, a hand-edited file). The
+// end of a file that may be written but not read (a class's drop box) is not
+// known: it gets a line end, and the blank line this may leave is skipped by
+// every reader.
 QByteArrayView missingLineEnd(int fd, off_t size)
 {
-    char last = '\n';
-    if (size <= 0 || ::pread(fd, &last, 1, size - 1) != 1 || last == '\n')
+    if (size <= 0)
+        return {};
+    char last = 0;
+    if (retryOnSignal([&] { return ::pread(fd, &last, 1, size - 1); }) != 1)
+        return "\r\n";
+    if (last == '\n')
         return {};
     return last == '\r' ? QByteArrayView("\n") : QByteArrayView("\r\n");
 }
@@ -34,18 +47,18 @@ LockedFile::LockedFile(const QString &name, int flags, short lockType, std::chro
         m_problem = FileProblem::notRegular(name, info.st_mode);
         return;
     }
-    m_fd = retryOnSignal([&] {
-        return ::open(path.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    });
-    if (m_fd < 0) {
-        const int error = errno;
+    const SafeOpen::Result opened = SafeOpen::open(path, flags | O_NONBLOCK | O_NOCTTY);
+    if (!opened) {
+        if (opened.kind != SafeOpen::Result::System)
+            m_problem = FileProblem::refused(SafeOpen::reason(opened));
         // Replaced by something else meanwhile.
-        if (::stat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        else if (::stat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode))
             m_problem = FileProblem::notRegular(name, info.st_mode);
         else
-            m_problem = FileProblem::system(error);
+            m_problem = FileProblem::system(opened.error);
         return;
     }
+    m_fd = opened.fd;
     if (::fstat(m_fd, &info) != 0) {
         m_problem = FileProblem::system(errno);
         return;
@@ -101,7 +114,7 @@ void LockedFile::lock(short type, std::chrono::milliseconds wait)
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
         if (retryOnSignal([&] { return ::fcntl(m_fd, F_SETLK, &lock); }) == 0) {
-            m_locked = true;
+            m_locked = m_guarded = true;
             return;
         }
         if (errno != EAGAIN && errno != EACCES)
@@ -115,39 +128,94 @@ void LockedFile::lock(short type, std::chrono::milliseconds wait)
     }
 }
 
-int LockedFile::writeAll(QByteArrayView bytes, qint64 &written)
+FileProblem LockedFile::write(QByteArrayView bytes)
 {
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = retryOnSignal([&] { return ::write(m_fd, p, size_t(left)); });
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        p += n;
-        left -= n;
-        written += n;
-    }
-    return 0;
+    const int error = SystemCall::writeAll(m_fd, bytes, [&](ssize_t n) {
+        // Appending, the offset stands at the end of what was just written.
+        const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+        if (!m_pieces.isEmpty() && end >= 0 && m_pieces.last().at + m_pieces.last().size == end - n)
+            m_pieces.last().size += n;
+        else
+            m_pieces.append({end < 0 ? off_t(-1) : end - n, n});
+    });
+    return error ? FileProblem::system(error) : FileProblem{};
 }
 
-FileProblem LockedFile::appendOnOwnLine(const std::function<int(qint64 &written)> &body)
+FileProblem LockedFile::appendOnOwnLine(qint64 length, const std::function<FileProblem()> &body)
 {
     const off_t before = size();
     if (before < 0)
         return FileProblem::system(errno);
+    const QByteArrayView lineEnd = missingLineEnd(m_fd, before);
+    const RecordRoom::Reservation room = RecordRoom::reserve(m_fd, before, lineEnd.size() + length);
+    if (room.outcome == RecordRoom::Outcome::NoRoom)
+        return FileProblem::system(room.error);
+
+    m_pieces.clear();
+    FileProblem problem = write(lineEnd);
+    if (!problem)
+        problem = body();
+    if (problem) {
+        takeBack(before, false);
+        return problem;
+    }
+    if (::fdatasync(m_fd) != 0) {
+        problem = FileProblem::system(errno);
+        takeBack(before, true);
+    }
+    return problem;
+}
+
+void LockedFile::takeBack(off_t before, bool whole)
+{
     qint64 written = 0;
-    int error = writeAll(missingLineEnd(m_fd, before), written);
-    if (error == 0)
-        error = body(written);
-    if (error == 0 && ::fdatasync(m_fd) != 0)
-        error = errno;
-    if (error == 0)
-        return {};
-    if (size() == before + written)
+    for (const Piece &piece : std::as_const(m_pieces))
+        written += piece.size;
+    if (written == 0)
+        return;
+    // A lock kept every copy out while it is held, so the size tells that
+    // nothing came after the record, and nothing can cut the file meanwhile.
+    if (m_guarded && size() == before + written && MountLocks::forFile(m_fd).shared) {
         retryOnSignal([&] { return ::ftruncate(m_fd, before); });
-    return FileProblem::system(error);
+        return;
+    }
+    if (!whole)
+        blankOut();
+}
+
+void LockedFile::blankOut()
+{
+    // Written at the pieces' places: appending would put the blanks at the end.
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_APPEND);
+    for (const Piece &piece : std::as_const(m_pieces)) {
+        // A piece that is gone (the file was cut meanwhile) is not written
+        // again: that would grow the file with zeros.
+        if (piece.at < 0 || size() < piece.at + piece.size
+            || ::lseek(m_fd, piece.at, SEEK_SET) != piece.at)
+            continue;
+        QByteArray blanks(qsizetype(piece.size), ' ');
+        blanks.back() = '\n';
+        SystemCall::writeAll(m_fd, blanks);
+    }
+    ::fdatasync(m_fd);
+}
+
+FileProblem LockedFile::readToEnd(qint64 maxBytes, const std::function<FileProblem(QByteArrayView)> &take)
+{
+    char buffer[65536];
+    for (qint64 total = 0;;) {
+        const ssize_t got = retryOnSignal([&] { return ::read(m_fd, buffer, sizeof buffer); });
+        if (got < 0)
+            return FileProblem::system(errno);
+        if (got == 0)
+            return {};
+        // The file grows while it is read (something keeps writing to it).
+        total += got;
+        if (total > maxBytes)
+            return FileProblem::tooLarge(maxBytes);
+        if (const FileProblem problem = take(QByteArrayView(buffer, got)))
+            return problem;
+    }
 }
 
 FileProblem LockedFile::readWhole(const QString &name, std::chrono::milliseconds wait, qint64 maxBytes,
@@ -160,17 +228,8 @@ FileProblem LockedFile::readWhole(const QString &name, std::chrono::milliseconds
     if (size > maxBytes)
         return FileProblem::tooLarge(maxBytes);
     bytes->reserve(qsizetype(size) + 1);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = retryOnSignal([&] { return ::read(file.fd(), buffer, sizeof buffer); });
-        if (got < 0)
-            return FileProblem::system(errno);
-        if (got == 0)
-            break;
-        // The file grows while it is read (something keeps writing to it).
-        if (bytes->size() + got > maxBytes)
-            return FileProblem::tooLarge(maxBytes);
-        bytes->append(buffer, qsizetype(got));
-    }
-    return {};
+    return file.readToEnd(maxBytes, [&](QByteArrayView piece) {
+        bytes->append(piece);
+        return FileProblem{};
+    });
 }

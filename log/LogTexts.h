@@ -18,6 +18,18 @@ inline const QString ReadFailed = QStringLiteral("Не удалось прочи
 inline const QString ClearFailed = QStringLiteral("Не удалось очистить файл результатов \"%1\": %2.");
 inline const QString BackupFailed =
         QStringLiteral("Файл результатов \"%1\" не очищен: не удалось сохранить его записи в файл \"%2\": %3.");
+// Clear refused where a lock does not keep the other computers out: %1 the
+// file's full path, %2 the mount point, %3 the file system's type.
+inline const QString ClearRefusal =
+        QStringLiteral("Файл результатов \"%1\" не очищен, в нём ничего не изменено. Папка с ним подключена по сети "
+                       "(«%2», тип %3) так, что блокировки файлов не действуют между компьютерами: записи, которые в это "
+                       "время сохраняют другие компьютеры, пропали бы. Очистите результаты на компьютере, на котором "
+                       "хранится эта папка.");
+// The same where no lock can be taken at all: %1 the file's full path.
+inline const QString ClearWithoutLock =
+        QStringLiteral("Файл результатов \"%1\" не очищен, в нём ничего не изменено: там, где он лежит, файлы "
+                       "нельзя заблокировать, и записи, которые в это время сохраняют другие компьютеры, пропали бы. "
+                       "Очистите результаты на компьютере, на котором хранится эта папка.");
 inline const QString Busy = QStringLiteral("файл занят другой программой");
 inline const QString TooLarge = QStringLiteral("файл больше %1 МБ, это не файл результатов");
 // What stands at the path instead of a regular file.
@@ -29,6 +41,11 @@ inline const QString CharDevice = QStringLiteral("символьное устр�
 inline const QString BlockDevice = QStringLiteral("блочное устройство");
 inline const QString Socket = QStringLiteral("сокет");
 inline const QString Special = QStringLiteral("особый файл");
+// A file not opened so as not to be led astray: %1 the link's full path, %2
+// the account that made it.
+inline const QString ForeignLink = QStringLiteral("там ссылка \"%1\", которую создал другой пользователь (%2); "
+                                                  "по такой ссылке программа файлы не открывает");
+inline const QString Replaced = QStringLiteral("файл подменили, пока программа его открывала");
 // The system's reasons that a pupil or a teacher is likely to meet, in
 // Russian whatever language the system speaks; the rest are the system's.
 struct SystemReason {

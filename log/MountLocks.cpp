@@ -1,5 +1,7 @@
 #include "MountLocks.h"
 
+#include "LogTexts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,13 +12,6 @@
 namespace MountLocks {
 
 namespace {
-
-// %1 the file's full path, %2 the mount point, %3 the file system's type.
-constexpr QStringView RefusalText =
-        u"Файл результатов \"%1\" не очищен, в нём ничего не изменено. Папка с ним подключена по сети "
-        u"(«%2», тип %3) так, что блокировки файлов не действуют между компьютерами: записи, которые в это "
-        u"время сохраняют другие компьютеры, пропали бы. Очистите результаты на компьютере, на котором "
-        u"хранится эта папка.";
 
 // A field of mountinfo with its octal escapes (\040 blank, \011 tab,
 // \012 line feed, \134 backslash) undone. The bytes are the system's file
@@ -200,7 +195,7 @@ Verdict forFile(int fd)
 
 QString clearRefusal(const QString &filePath, const Mount &mount)
 {
-    return RefusalText.arg(filePath, mount.mountPoint, mount.fsType);
+    return LogTexts::ClearRefusal.arg(filePath, mount.mountPoint, mount.fsType);
 }
 
 } // namespace MountLocks

@@ -3,14 +3,15 @@
 #include "FileProblem.h"
 #include "LockedFile.h"
 #include "LogTexts.h"
+#include "MountLocks.h"
 #include "ResultsRecord.h"
 #include "ResultsText.h"
+#include "SystemCall.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -71,9 +72,8 @@ ResultsLog::Outcome ResultsLog::append(const QString &name, const QString &grade
     if (file->problem())
         return failed(LogTexts::AppendFailed, file->problem());
 
-    const FileProblem problem = file->finishAfter(file->appendOnOwnLine([&](qint64 &written) {
-        return file->writeAll(bytes, written);
-    }));
+    const FileProblem problem =
+            file->finishAfter(file->appendOnOwnLine(bytes.size(), [&] { return file->write(bytes); }));
     return problem ? failed(LogTexts::AppendFailed, problem) : Outcome{};
 }
 
@@ -105,11 +105,23 @@ ResultsLog::Outcome ResultsLog::readFile(const QString &path, QByteArray *bytes)
 
 ResultsLog::Outcome ResultsLog::clear() const
 {
+    // Where a lock does not reach the other computers that use the folder,
+    // one of them may append at any moment, and what its record brings
+    // would be cut unsaved: nothing is touched, not even a missing file made.
+    const QString path = pathOf(fileName());
+    if (const MountLocks::Verdict verdict = MountLocks::forPath(path); !verdict.shared)
+        return {false, MountLocks::clearRefusal(path, *verdict.mount)};
+
     // Not O_TRUNC: the file is cut only once the lock is held, so a record
     // being written by another copy of the program is never cut in half.
     LockedFile file(fileName(), O_RDWR | O_CREAT, F_WRLCK, m_lockWait);
     if (file.problem())
         return failed(LogTexts::ClearFailed, file.problem());
+    // The file that was opened, wherever its path led.
+    if (const MountLocks::Verdict verdict = MountLocks::forFile(file.fd()); !verdict.shared)
+        return {false, MountLocks::clearRefusal(path, *verdict.mount)};
+    if (!file.locked())
+        return {false, LogTexts::ClearWithoutLock.arg(path)};
 
     const off_t size = file.size();
     if (size < 0)
@@ -117,9 +129,10 @@ ResultsLog::Outcome ResultsLog::clear() const
     if (size > 0) {
         // The records go to the backup first, under the lock of the file.
         struct stat existing {};
-        const bool newBackup = ::stat(QFile::encodeName(backupName()).constData(), &existing) != 0
+        const bool newBackup = ::lstat(QFile::encodeName(backupName()).constData(), &existing) != 0
                 && errno == ENOENT;
         LockedFile backup(backupName(), O_RDWR | O_APPEND | O_CREAT, LockedFile::NoLock, m_lockWait);
+        backup.guardedBy(file);
         FileProblem problem = backup.problem();
         // A new backup may be written by whoever may write the file: in a
         // class's shared folder the next clear may come from another account.
@@ -127,28 +140,17 @@ ResultsLog::Outcome ResultsLog::clear() const
         if (!problem && newBackup && ::fstat(file.fd(), &original) == 0)
             ::fchmod(backup.fd(), original.st_mode & 0666);
         if (!problem) {
-            problem = backup.appendOnOwnLine([&](qint64 &written) {
-                char buffer[65536];
-                for (off_t at = 0; at < size;) {
-                    const ssize_t got = retryOnSignal([&] {
-                        return ::pread(file.fd(), buffer, size_t(std::min<off_t>(sizeof buffer, size - at)), at);
-                    });
-                    if (got <= 0)
-                        return got < 0 ? errno : EIO;
-                    if (const int error = backup.writeAll(QByteArrayView(buffer, got), written))
-                        return error;
-                    at += got;
-                }
-                return 0;
+            problem = backup.appendOnOwnLine(size, [&] {
+                return file.readToEnd(MaxReadBytes, [&](QByteArrayView piece) { return backup.write(piece); });
             });
             problem = backup.finishAfter(problem);
         }
         if (problem)
-            return {false, LogTexts::BackupFailed.arg(pathOf(fileName()), pathOf(backupName()), problem.reason())};
+            return {false, LogTexts::BackupFailed.arg(path, pathOf(backupName()), problem.reason())};
     }
 
     FileProblem problem;
-    if (retryOnSignal([&] { return ::ftruncate(file.fd(), 0); }) != 0 || ::fdatasync(file.fd()) != 0)
+    if (SystemCall::retryOnSignal([&] { return ::ftruncate(file.fd(), 0); }) != 0 || ::fdatasync(file.fd()) != 0)
         problem = FileProblem::system(errno);
     problem = file.finishAfter(problem);
     return problem ? failed(LogTexts::ClearFailed, problem) : Outcome{};

@@ -12,16 +12,22 @@
 // Several copies of the program may share one file (pupils on several
 // computers working in one shared folder). Every operation takes an advisory
 // lock of the whole file (fcntl), waiting for it at most `lockWait`; where the
-// file system offers no locks it goes on without one. A record is written to a
-// descriptor opened for appending, in as many writes as the system needs, and
-// flushed to the disk before the lock is released and success reported. A
-// record that could not be written whole is taken back, so no torn line is
-// left; without a lock only when the file's size shows that nothing else was
-// written after it. A file that does not end in a line end gets one before the
-// next record, so every record stands on its own line.
+// file system offers no locks an append or a read goes on without one. A
+// record's room on the disk is reserved before it is written, so a full disk
+// fails it before a byte is written; then it is written to a descriptor
+// opened for appending, in as many writes as the system needs, and flushed to
+// the disk before the lock is released and success reported. A record that
+// could not be written whole is taken back, so no torn line is left: cut off
+// under a lock that every copy honours, else written over in place with
+// blanks, a blank line that readers skip (a cut without a lock could take
+// another copy's record, or grow the file with zeros). A file that does not
+// end in a line end, or whose end cannot be read, gets one before the next
+// record, so every record stands on its own line.
 //
 // Only a regular file is used: a folder, a FIFO, a device or a link to one is
-// refused with a warning, without waiting on it.
+// refused with a warning, without waiting on it. A link at the file's place
+// is followed only when it belongs to the user or to the folder's owner
+// (SafeOpen): a pupil's link in a shared folder leads nowhere.
 class ResultsLog {
 public:
     // How long an operation waits for another copy of the program to release
@@ -60,8 +66,11 @@ public:
     // programs that read results files gathered from elsewhere.
     Outcome readFile(const QString &path, QByteArray *bytes) const;
     // Appends the file's records to backupName() in the same folder, then
-    // cuts the file to length 0 (creating it if needed). When the copy cannot
-    // be written, the file is left as it is.
+    // cuts the file to length 0 (creating it if needed), all under the lock.
+    // When the copy cannot be written, the file is left as it is. Refused,
+    // with nothing changed, where the lock cannot keep the other computers
+    // out: the folder on a mount whose locks stay on this computer
+    // (MountLocks), or a file system with no locks at all.
     Outcome clear() const;
 
 private:

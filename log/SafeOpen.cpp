@@ -1,6 +1,7 @@
 #include "SafeOpen.h"
 
 #include "FileProblem.h"
+#include "LogTexts.h"
 #include "SystemCall.h"
 
 #include <QFile>
@@ -19,9 +20,6 @@ namespace SafeOpen {
 
 namespace {
 
-constexpr QStringView ForeignLinkText =
-        u"там ссылка \"%1\", которую создал другой пользователь (%2); по такой ссылке программа файлы не открывает";
-constexpr QStringView ReplacedText = u"файл подменили, пока программа его открывала";
 
 // Links followed one after another before giving up, as the kernel does.
 constexpr int MaxLinks = 40;
@@ -160,9 +158,9 @@ QString reason(const Result &result)
 {
     switch (result.kind) {
     case Result::ForeignLink:
-        return ForeignLinkText.arg(result.link, userName(result.linkOwner));
+        return LogTexts::ForeignLink.arg(result.link, userName(result.linkOwner));
     case Result::Replaced:
-        return ReplacedText.toString();
+        return LogTexts::Replaced;
     case Result::System:
     case Result::Opened:
         break;

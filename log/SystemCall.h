@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 
 #include <cerrno>
+#include <concepts>
 
 #include <unistd.h>
 
@@ -21,8 +22,11 @@ auto retryOnSignal(Call call)
 }
 
 // Writes all of `bytes`: 0, else the errno of the failed write (EIO for a
-// write that wrote nothing). `written` counts what went out.
-inline int writeAll(int fd, QByteArrayView bytes, qint64 &written)
+// write that wrote nothing). `wrote(n)` is told of each write that went out,
+// with the count of its bytes.
+template <typename Wrote>
+    requires std::invocable<Wrote, ssize_t>
+int writeAll(int fd, QByteArrayView bytes, Wrote wrote)
 {
     const char *p = bytes.data();
     qsizetype left = bytes.size();
@@ -32,11 +36,17 @@ inline int writeAll(int fd, QByteArrayView bytes, qint64 &written)
             return errno;
         if (n == 0)
             return EIO;
+        wrote(n);
         p += n;
         left -= n;
-        written += n;
     }
     return 0;
+}
+
+// The same; `written` counts what went out.
+inline int writeAll(int fd, QByteArrayView bytes, qint64 &written)
+{
+    return writeAll(fd, bytes, [&](ssize_t n) { written += n; });
 }
 
 inline int writeAll(int fd, QByteArrayView bytes)

@@ -8,6 +8,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (CommandLine::printHelpFirst(argc, argv, true))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("infotest-results"));
     QGuiApplication::setDesktopFileName(QStringLiteral("ru.school.infotest.results"));

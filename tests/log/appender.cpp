@@ -6,6 +6,9 @@
 //   resultslog_appender once <name>
 //     appends one record for `name`; the warning, if any, goes to stderr and
 //     the exit code is 1.
+//   resultslog_appender clear -
+//     clears the file as the teacher's double-click does; the warning, if
+//     any, goes to stderr and the exit code is 1.
 // Like the program, it leaves signals to ResultsLog.
 #include "ResultsLog.h"
 
@@ -20,12 +23,16 @@
 
 namespace {
 
-bool appendOne(const ResultsLog &log, const QString &name)
+int report(const ResultsLog::Outcome &outcome)
 {
-    const ResultsLog::Outcome outcome = log.append(name, QStringLiteral("оценки: 5, 4"), QDateTime::currentDateTime());
     if (!outcome)
         std::fprintf(stderr, "%s\n", outcome.message.toUtf8().constData());
-    return outcome.ok;
+    return outcome.ok ? 0 : 1;
+}
+
+bool appendOne(const ResultsLog &log, const QString &name)
+{
+    return report(log.append(name, QStringLiteral("оценки: 5, 4"), QDateTime::currentDateTime())) == 0;
 }
 
 } // namespace
@@ -37,6 +44,8 @@ int main(int argc, char **argv)
     const ResultsLog log;
     if (std::strcmp(argv[1], "once") == 0)
         return appendOne(log, QString::fromUtf8(argv[2])) ? 0 : 1;
+    if (std::strcmp(argv[1], "clear") == 0)
+        return report(log.clear());
 
     const int number = std::atoi(argv[1]);
     const int count = std::atoi(argv[2]);

@@ -63,6 +63,14 @@ private:
     bool m_seen = false;
 };
 
+// The text box of a results viewer, program's or floor's: the viewport of
+// the widget named "TxtBox", which paints the text.
+inline bool isViewerText(QObject *o)
+{
+    auto *w = qobject_cast<QWidget *>(o);
+    return w && w->parentWidget() && w->parentWidget()->objectName() == QLatin1String("TxtBox");
+}
+
 // Shows `widget` and returns once its first paint has finished.
 inline void showAndWaitPainted(QWidget *widget)
 {

@@ -3,6 +3,7 @@
 // measured in the same run, alternating with it round by round.
 //
 //   infotest-bench [--rounds N] [--records N[,N...]]
+//   infotest-bench --data N    N generated records on stdout (Generator.h)
 //
 // N rounds (default 15) of each figure; start-up gets 3N, the viewer on files
 // over 200,000 records max(5, N/3).
@@ -23,10 +24,13 @@
 
 #include "Child.h"
 #include "FrmMain.h"
+#include "Generator.h"
 #include "ResultsLog.h"
+#include "ResultsRecord.h"
 #include "Startup.h"
 #include "TestRun.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -34,10 +38,12 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +66,18 @@ namespace {
 using namespace Bench;
 
 constexpr int Pages = TestRun::ResultPage; // the 15 question pages
+
+// The targets, each a ratio to a floor measured in the same run.
+constexpr double FirstPaintTarget = 1.10; // on X; offscreen leaves out the X set-up
+constexpr double PeakMemoryTarget = 1.10;
+constexpr double ViewerOpenTarget = 1.2;  // the first open of 100,000 records
+// Decoding 100,000 records for the viewer against QString::fromUtf8 of the
+// same bytes: the ratios measured with the decoding of 2026-12-31 (fast path
+// for files that are UTF-8 throughout, a second pass for the others), which
+// a rewrite may exceed by half at most.
+constexpr double DecodeBaseline = 0;     // a few Windows-1251 lines
+constexpr double DecodeUtf8Baseline = 0; // UTF-8 throughout
+constexpr double DecodeGrowth = 1.5;
 
 // --- children -----------------------------------------------------------------
 
@@ -100,22 +118,22 @@ int withProgram(int argc, char **argv, const std::function<int(FrmMain &)> &body
     return body(window);
 }
 
-// The viewer, first open in a fresh process: "Результаты" clicked on a
+// The viewer, first open in a fresh process: a click on "Результаты" of a
 // painted main window. Reports ms to the text painted and ms to the viewer
 // gone again.
 int viewerChild(FrmMain &window)
 {
+    auto *results = window.findChild<QAbstractButton *>(QStringLiteral("CmdResult"));
+    if (!results)
+        return 1;
     qint64 shown = 0, closeStart = 0;
-    FirstPaint watch([](QObject *o) {
-        auto *w = qobject_cast<QWidget *>(o);
-        return w && w->parentWidget() && w->parentWidget()->objectName() == QLatin1String("TxtBox");
-    }, [&] {
+    FirstPaint watch(isViewerText, [&] {
         shown = closeStart = nowNs();
         if (QWidget *viewer = QApplication::activeModalWidget())
             viewer->close();
     });
     const qint64 start = nowNs();
-    window.CmdResult_Click(); // returns once the viewer is closed and destroyed
+    results->click(); // returns once the viewer is closed and destroyed
     const qint64 closed = nowNs();
     if (!shown)
         return 1;
@@ -405,23 +423,11 @@ bool measurePages(int rounds, const char *platform, PageFigures *f)
 
 const QString SampleGrades = QStringLiteral("оценки: 4, 5");
 
-// Writes a "res.dt" of `records` records in the current folder: names and
-// times as a real file grows over the school years.
+// Writes a "res.dt" of `records` records in the current folder, as real
+// files look.
 bool writeResultsFile(int records)
 {
-    static const QString names[] = {
-        QStringLiteral("Иванов Сергей, 7б"), QStringLiteral("Петрова Анна, 8а"),
-        QStringLiteral("Сидоров Пётр, 9в"), QStringLiteral("Кузнецова Мария, 7а"),
-        QStringLiteral("Смирнов Алексей, 10б"),
-    };
-    const QDateTime first(QDate(2019, 9, 2), QTime(8, 30));
-    QByteArray bytes;
-    bytes.reserve(qsizetype(records) * 64);
-    for (int i = 0; i < records; ++i)
-        bytes += ResultsLog::record(first.addSecs(qint64(i) * 701),
-                                    names[i % 5] + u' ' + QString::number(i), SampleGrades);
-    QFile file(ResultsLog::fileName());
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return Bench::writeResultsFile(ResultsLog::fileName(), records);
 }
 
 // Microseconds per append to a file of `records` records, through
@@ -470,6 +476,64 @@ bool measureAppend(int rounds, int records, Series out[2])
     return true;
 }
 
+// Decoding a results file for the viewer, ResultsLog::decode (0), against
+// QString::fromUtf8 of the same bytes (1), alternating, in ms. The generated
+// file has its few Windows-1251 lines unless `utf8Only`.
+constexpr int DecodeRecords = 100'000;
+
+bool measureDecode(int rounds, bool utf8Only, Series out[2])
+{
+    GeneratorOptions options;
+    if (utf8Only)
+        options.windows1251Every = 0;
+    const QByteArray bytes = resultsFile(DecodeRecords, options);
+    qsizetype sink = 0; // keeps the results in use
+    auto timed = [&](bool viaDecode) {
+        const qint64 start = nowNs();
+        const QString text = viaDecode ? ResultsLog::decode(bytes) : QString::fromUtf8(bytes);
+        const qint64 end = nowNs();
+        sink += text.size();
+        return ms(start, end);
+    };
+    for (int round = -1; round < rounds; ++round) {
+        const bool decodeFirst = round % 2 == 0;
+        const double a = timed(decodeFirst);
+        const double b = timed(!decodeFirst);
+        if (round >= 0) {
+            out[0].values.push_back(decodeFirst ? a : b);
+            out[1].values.push_back(decodeFirst ? b : a);
+        }
+    }
+    return sink > 0;
+}
+
+// What the generated data holds, checked: each line the program's own record
+// of it, and every line read back as a record.
+bool describeData()
+{
+    ResultsGenerator generator;
+    QSet<QString> names;
+    int windows1251 = 0, usEnglish = 0, notAsWritten = 0;
+    QByteArray bytes;
+    for (int i = 0; i < DecodeRecords; ++i) {
+        const GeneratedRecord r = generator.next();
+        const QLocale &locale = ResultsGenerator::locales()[size_t(r.locale)];
+        const QByteArray line = generator.line(r);
+        names.insert(r.pupil);
+        windows1251 += r.windows1251;
+        usEnglish += locale.territory() == QLocale::UnitedStates;
+        notAsWritten += !r.windows1251
+                && line != ResultsLog::record(r.finished, r.name, ResultsLog::gradesText(r.grade1, r.grade2), locale);
+        bytes += line;
+    }
+    const QList<ResultsRecord> records = ResultsRecord::parseText(ResultsLog::decode(bytes));
+    const auto valid = std::count_if(records.begin(), records.end(), [](const ResultsRecord &r) { return r.valid; });
+    std::printf("data: %d generated records, %lld distinct pupils, %d US-English lines, %d Windows-1251 "
+                "lines, %lld read back as records, %d not as the program writes them\n\n",
+                DecodeRecords, qlonglong(names.size()), usEnglish, windows1251, qlonglong(valid), notAsWritten);
+    return notAsWritten == 0;
+}
+
 // --- the table ----------------------------------------------------------------
 
 struct Platform {
@@ -495,7 +559,7 @@ Cells cells(const Series &s, const Series *floor, const char *unit)
 {
     if (s.values.empty())
         return {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")};
-    const QString ratio = floor ? QString::number(pairedRatio(s, *floor), 'f', 2) + u'x' : QStringLiteral("-");
+    const QString ratio = floor ? QString::number(pairedRatio(s, *floor), 'f', 3) + u'x' : QStringLiteral("-");
     return {number(s.median(), unit), number(s.min(), unit), number(s.max(), unit), ratio};
 }
 
@@ -508,7 +572,22 @@ void printRow(const char *figure, const char *method, const std::vector<Cells> &
     std::printf("\n");
 }
 
-void printTable(const std::vector<Platform> &platforms, const Series append[2], int appendRecords)
+// A figure measured in the bench's own process, on no platform: a method and
+// its floor, in the last column.
+void printInProcess(size_t columns, const char *figure, const std::array<const char *, 2> &methods,
+                    const Series series[2], const char *unit)
+{
+    for (int k = 0; k < 2; ++k) {
+        std::vector<Cells> row;
+        for (size_t i = 0; i < columns; ++i)
+            row.push_back(i + 1 == columns ? cells(series[k], &series[1], unit)
+                                           : Cells{QStringLiteral("-"), {}, {}, {}});
+        printRow(k == 0 ? figure : "", methods[size_t(k)], row);
+    }
+}
+
+void printTable(const std::vector<Platform> &platforms, const Series append[2], int appendRecords,
+                const Series decode[2], const Series decodeUtf8[2])
 {
     std::printf("| %-34s | %-44s |", "figure", "method");
     for (const Platform &p : platforms)
@@ -576,14 +655,17 @@ void printTable(const std::vector<Platform> &platforms, const Series append[2], 
 
     const QByteArray appendFigure =
             "append, " + QLocale(QLocale::English).toString(appendRecords).toLatin1() + " records";
-    const char *appendMethods[] = {"ResultsLog::append (lock, write, fdatasync)", "floor: bare QFile append + fdatasync"};
-    for (int k = 0; k < 2; ++k) {
-        std::vector<Cells> row;
-        for (size_t i = 0; i < platforms.size(); ++i)
-            row.push_back(i + 1 == platforms.size() ? cells(append[k], &append[1], " us")
-                                                    : Cells{QStringLiteral("-"), {}, {}, {}});
-        printRow(k == 0 ? appendFigure.constData() : "", appendMethods[k], row);
-    }
+    printInProcess(platforms.size(), appendFigure.constData(),
+                   {"ResultsLog::append (lock, write, fdatasync)", "floor: bare QFile append + fdatasync"},
+                   append, " us");
+    const QByteArray decodeFigure =
+            "decode, " + QLocale(QLocale::English).toString(DecodeRecords).toLatin1() + " records";
+    printInProcess(platforms.size(), decodeFigure.constData(),
+                   {"ResultsLog::decode, a few Windows-1251 lines", "floor: QString::fromUtf8, same bytes"},
+                   decode, " ms");
+    printInProcess(platforms.size(), "",
+                   {"ResultsLog::decode, UTF-8 throughout", "floor: QString::fromUtf8, same bytes"},
+                   decodeUtf8, " ms");
 }
 
 void printDetails(const Platform &p)
@@ -610,7 +692,7 @@ void printDetails(const Platform &p)
 
 // The targets: start-up on the X platform (offscreen leaves out the X set-up
 // and is shown for reference), the viewer's first open on every platform.
-void printTargets(const std::vector<Platform> &platforms)
+void printTargets(const std::vector<Platform> &platforms, const Series decode[2], const Series decodeUtf8[2])
 {
     auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
     std::printf("\ntargets:\n");
@@ -618,24 +700,34 @@ void printTargets(const std::vector<Platform> &platforms)
         const double paint = pairedRatio(p.startup.paint[0], p.startup.paint[1]);
         const double peak = pairedRatio(p.startup.peak[0], p.startup.peak[1]);
         if (std::strcmp(p.name, "xcb") == 0)
-            std::printf("  %s: first paint %.2fx the text floor (<= 1.15x: %s), peak memory %.2fx (<= 1.1x: %s)\n",
-                        p.title, paint, verdict(paint <= 1.15), peak, verdict(peak <= 1.1));
+            std::printf("  %s: first paint %.3fx the text floor (<= %.2fx: %s), peak memory %.3fx (<= %.2fx: %s)\n",
+                        p.title, paint, FirstPaintTarget, verdict(paint <= FirstPaintTarget), peak,
+                        PeakMemoryTarget, verdict(peak <= PeakMemoryTarget));
         else
-            std::printf("  %s: first paint %.2fx the text floor, peak memory %.2fx (no target: no X set-up)\n",
+            std::printf("  %s: first paint %.3fx the text floor, peak memory %.3fx (no target: no X set-up)\n",
                         p.title, paint, peak);
         for (const ViewerFigures &v : p.viewers) {
             if (v.records != 100'000)
                 continue;
             const double open = pairedRatio(v.open[0], v.open[1]);
-            std::printf("  %s: viewer's first open of 100,000 records %.2fx its floor (<= 1.2x: %s)\n",
-                        p.title, open, verdict(open <= 1.2));
+            std::printf("  %s: viewer's first open of 100,000 records %.3fx its floor (<= %.2fx: %s)\n",
+                        p.title, open, ViewerOpenTarget, verdict(open <= ViewerOpenTarget));
         }
+    }
+    const std::pair<const char *, double> decodes[] = {{"a few Windows-1251 lines", DecodeBaseline},
+                                                       {"UTF-8 throughout", DecodeUtf8Baseline}};
+    for (int k = 0; k < 2; ++k) {
+        const Series *s = k == 0 ? decode : decodeUtf8;
+        const double ratio = pairedRatio(s[0], s[1]);
+        const double limit = DecodeGrowth * decodes[k].second;
+        std::printf("  decode of 100,000 records, %s: %.3fx QString::fromUtf8 (<= %.1f x %.3fx = %.3fx: %s)\n",
+                    decodes[k].first, ratio, DecodeGrowth, decodes[k].second, limit, verdict(ratio <= limit));
     }
 }
 
 int usage(const char *self)
 {
-    std::fprintf(stderr, "usage: %s [--rounds N] [--records N[,N...]]\n", self);
+    std::fprintf(stderr, "usage: %s [--rounds N] [--records N[,N...]] | --data N\n", self);
     return 2;
 }
 
@@ -674,6 +766,15 @@ int main(int argc, char **argv)
         if (what == "pages")
             return withProgram(childArgc, argv, [](FrmMain &window) { return pagesChild(window, 5); });
         return 2;
+    }
+
+    // --data N: N generated records on stdout, as a results file holds them.
+    if (argc == 3 && std::strcmp(argv[1], "--data") == 0) {
+        int records = 0;
+        if (!parseCount(argv[2], &records))
+            return usage(argv[0]);
+        const QByteArray bytes = resultsFile(records);
+        return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) ? 0 : 1;
     }
 
     int rounds = 15;
@@ -727,6 +828,10 @@ int main(int argc, char **argv)
                     return ::getloadavg(load, 1) == 1 ? load[0] : -1.0;
                 }());
     std::fflush(stdout);
+    if (!describeData()) {
+        std::fprintf(stderr, "infotest-bench: the generated records do not all read back\n");
+        return 1;
+    }
 
     // Start-up is the noisiest figure and the cheapest to repeat: three times
     // the rounds.
@@ -757,9 +862,15 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    printTable(platforms, append, appendRecords);
+    Series decode[2], decodeUtf8[2];
+    if (!measureDecode(3 * rounds, false, decode) || !measureDecode(3 * rounds, true, decodeUtf8)) {
+        std::fprintf(stderr, "infotest-bench: decoding gave no text\n");
+        return 1;
+    }
+
+    printTable(platforms, append, appendRecords, decode, decodeUtf8);
     for (const Platform &p : platforms)
         printDetails(p);
-    printTargets(platforms);
+    printTargets(platforms, decode, decodeUtf8);
     return 0;
 }

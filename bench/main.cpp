@@ -16,11 +16,17 @@
 //               QLabel in the title page's font: what any window that shows
 //               text costs;
 //   empty       the same window with no title and no text, for reference;
-//   viewer floor a bare QPlainTextEdit of the viewer's box, in a fresh
-//               process, given the same text already decoded.
+//   viewer floor a modal QDialog of the viewer's size with a bare
+//               QPlainTextEdit of its box, opened by a click on a painted
+//               window in a fresh process; reads the same file and decodes it
+//               (QString::fromUtf8) inside the clock, and puts the text in once
+//               the box has its size.
 // Each is measured on the X platform when a display is set, and offscreen.
 // Appending a record runs in this process against a bare QFile append that
-// is flushed to the disk as the program's is.
+// is flushed to the disk as the program's is; decoding 100,000 records, in a
+// child, against QString::fromUtf8 of the same bytes. The results files are
+// made by the generator (Generator.h), in a child too: the kernel counts a
+// spawned child's peak memory from its parent's, so the bench stays small.
 
 #include "Child.h"
 #include "FrmMain.h"
@@ -72,11 +78,12 @@ constexpr double FirstPaintTarget = 1.10; // on X; offscreen leaves out the X se
 constexpr double PeakMemoryTarget = 1.10;
 constexpr double ViewerOpenTarget = 1.2;  // the first open of 100,000 records
 // Decoding 100,000 records for the viewer against QString::fromUtf8 of the
-// same bytes: the ratios measured with the decoding of 2026-12-31 (fast path
-// for files that are UTF-8 throughout, a second pass for the others), which
-// a rewrite may exceed by half at most.
-constexpr double DecodeBaseline = 0;     // a few Windows-1251 lines
-constexpr double DecodeUtf8Baseline = 0; // UTF-8 throughout
+// same bytes: the ratios measured with the decoding of 2026-12-31 (one
+// QString::fromUtf8 and a check for files that are UTF-8 throughout, a second
+// pass for the others), medians of five runs of 45 rounds, which a rewrite
+// may exceed by half at most.
+constexpr double DecodeBaseline = 2.31;     // a few Windows-1251 lines
+constexpr double DecodeUtf8Baseline = 1.95; // UTF-8 throughout
 constexpr double DecodeGrowth = 1.5;
 
 // --- children -----------------------------------------------------------------
@@ -199,6 +206,79 @@ int pagesChild(FrmMain &window, int warmRounds)
         out.push_back(w[w.size() / 2]);
     }
     report(out);
+    return 0;
+}
+
+// Writes "res.dt" of `records` generated records. Reports the count.
+int dataChild(int records)
+{
+    if (!Bench::writeResultsFile(ResultsLog::fileName(), records))
+        return 1;
+    report({double(records)});
+    return 0;
+}
+
+constexpr int DecodeRecords = 100'000;
+
+// Times ResultsLog::decode against QString::fromUtf8 of the same bytes,
+// alternating which goes first, after one uncounted round. Reports per
+// round: decode and fromUtf8 of the file with a few Windows-1251 lines, then
+// of one that is UTF-8 throughout.
+int decodeChild(int rounds)
+{
+    GeneratorOptions utf8Only;
+    utf8Only.windows1251Every = 0;
+    const QByteArray files[] = {resultsFile(DecodeRecords), resultsFile(DecodeRecords, utf8Only)};
+    qsizetype sink = 0; // keeps the results in use
+    auto timed = [&](const QByteArray &bytes, bool viaDecode) {
+        const qint64 start = nowNs();
+        const QString text = viaDecode ? ResultsLog::decode(bytes) : QString::fromUtf8(bytes);
+        const qint64 end = nowNs();
+        sink += text.size();
+        return ms(start, end);
+    };
+    std::vector<double> out;
+    for (int round = -1; round < rounds; ++round) {
+        for (const QByteArray &bytes : files) {
+            const bool decodeFirst = round % 2 == 0;
+            const double a = timed(bytes, decodeFirst);
+            const double b = timed(bytes, !decodeFirst);
+            if (round >= 0) {
+                out.push_back(decodeFirst ? a : b);
+                out.push_back(decodeFirst ? b : a);
+            }
+        }
+    }
+    if (sink == 0)
+        return 1;
+    report(out);
+    return 0;
+}
+
+// Reports what 100,000 generated records hold: their count, the distinct
+// pupils, the US-English and the Windows-1251 lines, the lines that read back
+// as records, and the lines that differ from the program's own record.
+int describeChild()
+{
+    ResultsGenerator generator;
+    QSet<QString> names;
+    int windows1251 = 0, usEnglish = 0, notAsWritten = 0;
+    QByteArray bytes;
+    for (int i = 0; i < DecodeRecords; ++i) {
+        const GeneratedRecord r = generator.next();
+        const QLocale &locale = ResultsGenerator::locales()[size_t(r.locale)];
+        const QByteArray line = generator.line(r);
+        names.insert(r.pupil);
+        windows1251 += r.windows1251;
+        usEnglish += locale.territory() == QLocale::UnitedStates;
+        notAsWritten += !r.windows1251
+                && line != ResultsLog::record(r.finished, r.name, ResultsLog::gradesText(r.grade1, r.grade2), locale);
+        bytes += line;
+    }
+    const QList<ResultsRecord> records = ResultsRecord::parseText(ResultsLog::decode(bytes));
+    const auto valid = std::count_if(records.begin(), records.end(), [](const ResultsRecord &r) { return r.valid; });
+    report({double(DecodeRecords), double(names.size()), double(usEnglish), double(windows1251), double(valid),
+            double(notAsWritten)});
     return 0;
 }
 
@@ -378,7 +458,7 @@ bool measureStartup(int rounds, const char *platform, StartupFigures *f)
     });
 }
 
-// The viewer, by kind: 0 FrmItogi, 1 the bare QPlainTextEdit.
+// The viewer, by kind: 0 FrmItogi, 1 the floor's bare dialog.
 struct ViewerFigures {
     int records = 0;
     int rounds = 0;
@@ -424,10 +504,48 @@ bool measurePages(int rounds, const char *platform, PageFigures *f)
 const QString SampleGrades = QStringLiteral("оценки: 4, 5");
 
 // Writes a "res.dt" of `records` records in the current folder, as real
-// files look.
+// files look, in a child: the kernel counts a spawned child's peak memory
+// from the parent's, so the bench itself stays small.
 bool writeResultsFile(int records)
 {
-    return Bench::writeResultsFile(ResultsLog::fileName(), records);
+    ChildRun run;
+    return spawnChild({"data", std::to_string(records)}, "offscreen", &run);
+}
+
+// Decoding 100,000 records for the viewer, ResultsLog::decode (0), against
+// QString::fromUtf8 of the same bytes (1), in ms; the generated file with
+// its few Windows-1251 lines and one UTF-8 throughout.
+struct DecodeFigures {
+    Series mixed[2], utf8[2];
+};
+
+bool measureDecode(int rounds, DecodeFigures *f)
+{
+    ChildRun run;
+    if (!spawnChild({"decode", std::to_string(rounds)}, "offscreen", &run)
+        || run.values.size() != size_t(4 * rounds))
+        return false;
+    for (size_t i = 0; i < run.values.size(); i += 4) {
+        for (size_t k = 0; k < 2; ++k) {
+            f->mixed[k].values.push_back(run.values[i + k]);
+            f->utf8[k].values.push_back(run.values[i + 2 + k]);
+        }
+    }
+    return true;
+}
+
+// What the generated data holds, checked in a child (see writeResultsFile):
+// each line is the program's own record of it, and reads back as a record.
+bool describeData()
+{
+    ChildRun run;
+    if (!spawnChild({"describe"}, "offscreen", &run) || run.values.size() != 6)
+        return false;
+    const std::vector<double> &v = run.values;
+    std::printf("data: %.0f generated records, %.0f distinct pupils, %.0f US-English lines, %.0f "
+                "Windows-1251 lines, %.0f read back as records, %.0f not as the program writes them\n\n",
+                v[0], v[1], v[2], v[3], v[4], v[5]);
+    return v[5] == 0;
 }
 
 // Microseconds per append to a file of `records` records, through
@@ -474,64 +592,6 @@ bool measureAppend(int rounds, int records, Series out[2])
         }
     }
     return true;
-}
-
-// Decoding a results file for the viewer, ResultsLog::decode (0), against
-// QString::fromUtf8 of the same bytes (1), alternating, in ms. The generated
-// file has its few Windows-1251 lines unless `utf8Only`.
-constexpr int DecodeRecords = 100'000;
-
-bool measureDecode(int rounds, bool utf8Only, Series out[2])
-{
-    GeneratorOptions options;
-    if (utf8Only)
-        options.windows1251Every = 0;
-    const QByteArray bytes = resultsFile(DecodeRecords, options);
-    qsizetype sink = 0; // keeps the results in use
-    auto timed = [&](bool viaDecode) {
-        const qint64 start = nowNs();
-        const QString text = viaDecode ? ResultsLog::decode(bytes) : QString::fromUtf8(bytes);
-        const qint64 end = nowNs();
-        sink += text.size();
-        return ms(start, end);
-    };
-    for (int round = -1; round < rounds; ++round) {
-        const bool decodeFirst = round % 2 == 0;
-        const double a = timed(decodeFirst);
-        const double b = timed(!decodeFirst);
-        if (round >= 0) {
-            out[0].values.push_back(decodeFirst ? a : b);
-            out[1].values.push_back(decodeFirst ? b : a);
-        }
-    }
-    return sink > 0;
-}
-
-// What the generated data holds, checked: each line the program's own record
-// of it, and every line read back as a record.
-bool describeData()
-{
-    ResultsGenerator generator;
-    QSet<QString> names;
-    int windows1251 = 0, usEnglish = 0, notAsWritten = 0;
-    QByteArray bytes;
-    for (int i = 0; i < DecodeRecords; ++i) {
-        const GeneratedRecord r = generator.next();
-        const QLocale &locale = ResultsGenerator::locales()[size_t(r.locale)];
-        const QByteArray line = generator.line(r);
-        names.insert(r.pupil);
-        windows1251 += r.windows1251;
-        usEnglish += locale.territory() == QLocale::UnitedStates;
-        notAsWritten += !r.windows1251
-                && line != ResultsLog::record(r.finished, r.name, ResultsLog::gradesText(r.grade1, r.grade2), locale);
-        bytes += line;
-    }
-    const QList<ResultsRecord> records = ResultsRecord::parseText(ResultsLog::decode(bytes));
-    const auto valid = std::count_if(records.begin(), records.end(), [](const ResultsRecord &r) { return r.valid; });
-    std::printf("data: %d generated records, %lld distinct pupils, %d US-English lines, %d Windows-1251 "
-                "lines, %lld read back as records, %d not as the program writes them\n\n",
-                DecodeRecords, qlonglong(names.size()), usEnglish, windows1251, qlonglong(valid), notAsWritten);
-    return notAsWritten == 0;
 }
 
 // --- the table ----------------------------------------------------------------
@@ -632,7 +692,7 @@ void printTable(const std::vector<Platform> &platforms, const Series append[2], 
         const QByteArray close = "viewer, " + size + ": close";
         const QByteArray peak = "viewer, " + size + ": peak memory";
         const char *methods[] = {"FrmItogi, first open in a fresh process",
-                                 "viewer floor: bare QPlainTextEdit, same text"};
+                                 "viewer floor: modal QDialog, reads on click"};
         const std::pair<const char *, int> rows[] = {{open.constData(), 0}, {close.constData(), 1},
                                                      {peak.constData(), 2}};
         for (const auto &[figure, which] : rows) {
@@ -765,6 +825,13 @@ int main(int argc, char **argv)
             return withProgram(childArgc, argv, viewerChild);
         if (what == "pages")
             return withProgram(childArgc, argv, [](FrmMain &window) { return pagesChild(window, 5); });
+        int count = 0;
+        if (what == "data" && argc == 4 && parseCount(argv[3], &count))
+            return dataChild(count);
+        if (what == "decode" && argc == 4 && parseCount(argv[3], &count))
+            return decodeChild(count);
+        if (what == "describe")
+            return describeChild();
         return 2;
     }
 
@@ -829,7 +896,7 @@ int main(int argc, char **argv)
                 }());
     std::fflush(stdout);
     if (!describeData()) {
-        std::fprintf(stderr, "infotest-bench: the generated records do not all read back\n");
+        std::fprintf(stderr, "infotest-bench: the generated records are not as the program writes them\n");
         return 1;
     }
 
@@ -862,15 +929,15 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    Series decode[2], decodeUtf8[2];
-    if (!measureDecode(3 * rounds, false, decode) || !measureDecode(3 * rounds, true, decodeUtf8)) {
-        std::fprintf(stderr, "infotest-bench: decoding gave no text\n");
+    DecodeFigures decode;
+    if (!measureDecode(3 * rounds, &decode)) {
+        std::fprintf(stderr, "infotest-bench: decoding failed\n");
         return 1;
     }
 
-    printTable(platforms, append, appendRecords, decode, decodeUtf8);
+    printTable(platforms, append, appendRecords, decode.mixed, decode.utf8);
     for (const Platform &p : platforms)
         printDetails(p);
-    printTargets(platforms, decode, decodeUtf8);
+    printTargets(platforms, decode.mixed, decode.utf8);
     return 0;
 }

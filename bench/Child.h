@@ -16,6 +16,9 @@
 
 namespace Bench {
 
+// The records of the results file whose decoding is timed.
+inline constexpr int DecodeRecords = 100'000;
+
 // Steady clock in nanoseconds: CLOCK_MONOTONIC, shared by parent and children.
 inline qint64 nowNs()
 {

@@ -3,7 +3,6 @@
 // measured in the same run, alternating with it round by round.
 //
 //   infotest-bench [--rounds N] [--records N[,N...]]
-//   infotest-bench --data N    N generated records on stdout (Generator.h)
 //
 // N rounds (default 15) of each figure; start-up gets 3N, the viewer on files
 // over 200,000 records max(5, N/3).
@@ -25,14 +24,13 @@
 // Appending a record runs in this process against a bare QFile append that
 // is flushed to the disk as the program's is; decoding 100,000 records, in a
 // child, against QString::fromUtf8 of the same bytes. The results files are
-// made by the generator (Generator.h), in a child too: the kernel counts a
-// spawned child's peak memory from its parent's, so the bench stays small.
+// made by the generator (Generator.h), in a child too (infotest-bench-data):
+// the kernel counts a spawned child's peak memory from its parent's, so the
+// bench stays small.
 
 #include "Child.h"
 #include "FrmMain.h"
-#include "Generator.h"
 #include "ResultsLog.h"
-#include "ResultsRecord.h"
 #include "Startup.h"
 #include "TestRun.h"
 
@@ -44,7 +42,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -209,79 +206,6 @@ int pagesChild(FrmMain &window, int warmRounds)
     return 0;
 }
 
-// Writes "res.dt" of `records` generated records. Reports the count.
-int dataChild(int records)
-{
-    if (!Bench::writeResultsFile(ResultsLog::fileName(), records))
-        return 1;
-    report({double(records)});
-    return 0;
-}
-
-constexpr int DecodeRecords = 100'000;
-
-// Times ResultsLog::decode against QString::fromUtf8 of the same bytes,
-// alternating which goes first, after one uncounted round. Reports per
-// round: decode and fromUtf8 of the file with a few Windows-1251 lines, then
-// of one that is UTF-8 throughout.
-int decodeChild(int rounds)
-{
-    GeneratorOptions utf8Only;
-    utf8Only.windows1251Every = 0;
-    const QByteArray files[] = {resultsFile(DecodeRecords), resultsFile(DecodeRecords, utf8Only)};
-    qsizetype sink = 0; // keeps the results in use
-    auto timed = [&](const QByteArray &bytes, bool viaDecode) {
-        const qint64 start = nowNs();
-        const QString text = viaDecode ? ResultsLog::decode(bytes) : QString::fromUtf8(bytes);
-        const qint64 end = nowNs();
-        sink += text.size();
-        return ms(start, end);
-    };
-    std::vector<double> out;
-    for (int round = -1; round < rounds; ++round) {
-        for (const QByteArray &bytes : files) {
-            const bool decodeFirst = round % 2 == 0;
-            const double a = timed(bytes, decodeFirst);
-            const double b = timed(bytes, !decodeFirst);
-            if (round >= 0) {
-                out.push_back(decodeFirst ? a : b);
-                out.push_back(decodeFirst ? b : a);
-            }
-        }
-    }
-    if (sink == 0)
-        return 1;
-    report(out);
-    return 0;
-}
-
-// Reports what 100,000 generated records hold: their count, the distinct
-// pupils, the US-English and the Windows-1251 lines, the lines that read back
-// as records, and the lines that differ from the program's own record.
-int describeChild()
-{
-    ResultsGenerator generator;
-    QSet<QString> names;
-    int windows1251 = 0, usEnglish = 0, notAsWritten = 0;
-    QByteArray bytes;
-    for (int i = 0; i < DecodeRecords; ++i) {
-        const GeneratedRecord r = generator.next();
-        const QLocale &locale = ResultsGenerator::locales()[size_t(r.locale)];
-        const QByteArray line = generator.line(r);
-        names.insert(r.pupil);
-        windows1251 += r.windows1251;
-        usEnglish += locale.territory() == QLocale::UnitedStates;
-        notAsWritten += !r.windows1251
-                && line != ResultsLog::record(r.finished, r.name, ResultsLog::gradesText(r.grade1, r.grade2), locale);
-        bytes += line;
-    }
-    const QList<ResultsRecord> records = ResultsRecord::parseText(ResultsLog::decode(bytes));
-    const auto valid = std::count_if(records.begin(), records.end(), [](const ResultsRecord &r) { return r.valid; });
-    report({double(DecodeRecords), double(names.size()), double(usEnglish), double(windows1251), double(valid),
-            double(notAsWritten)});
-    return 0;
-}
-
 // --- the parent: spawning and reaping children --------------------------------
 
 struct ChildRun {
@@ -302,23 +226,30 @@ std::vector<std::string> childEnvironment(const char *platform)
     return env;
 }
 
-// The bench itself, for the program's children, and the floors' own small
-// program, which links nothing but Qt Widgets.
-QByteArray childProgram(bool floor)
+// The bench itself, for the program's children; the floors' own small
+// program, which links nothing but Qt Widgets; and the data's, which makes
+// and decodes results files, so that the program's children link only what
+// the program links.
+QByteArray childProgram(const std::string &which)
 {
     const QString dir = QCoreApplication::applicationDirPath();
-    return QFile::encodeName(floor ? dir + QLatin1String("/infotest-bench-floor")
-                                   : QCoreApplication::applicationFilePath());
+    if (which == "floor")
+        return QFile::encodeName(dir + QLatin1String("/infotest-bench-floor"));
+    if (which == "data")
+        return QFile::encodeName(dir + QLatin1String("/infotest-bench-data"));
+    return QFile::encodeName(QCoreApplication::applicationFilePath());
 }
 
-// Runs `args` (first word "floor" for the floors' program) as a child on
-// `platform`, reads its report and reaps it; a `quiet` child's complaints
-// are not shown.
+// Runs `args` (first word "floor" for the floors' program, "data" for the
+// data's) as a child on `platform`, reads its report and reaps it; a `quiet`
+// child's complaints are not shown.
 bool spawnChild(std::vector<std::string> args, const char *platform, ChildRun *run, bool quiet = false)
 {
-    const bool floor = !args.empty() && args.front() == "floor";
-    if (floor)
+    std::string which;
+    if (!args.empty() && (args.front() == "floor" || args.front() == "data")) {
+        which = args.front();
         args.erase(args.begin());
+    }
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return false;
@@ -330,7 +261,7 @@ bool spawnChild(std::vector<std::string> args, const char *platform, ChildRun *r
     if (quiet)
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
-    const QByteArray self = childProgram(floor);
+    const QByteArray self = childProgram(which);
     std::vector<std::string> argStore = {self.toStdString(), "--child"};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char *> argv;
@@ -509,7 +440,7 @@ const QString SampleGrades = QStringLiteral("оценки: 4, 5");
 bool writeResultsFile(int records)
 {
     ChildRun run;
-    return spawnChild({"data", std::to_string(records)}, "offscreen", &run);
+    return spawnChild({"data", "write", std::to_string(records)}, "offscreen", &run);
 }
 
 // Decoding 100,000 records for the viewer, ResultsLog::decode (0), against
@@ -522,7 +453,7 @@ struct DecodeFigures {
 bool measureDecode(int rounds, DecodeFigures *f)
 {
     ChildRun run;
-    if (!spawnChild({"decode", std::to_string(rounds)}, "offscreen", &run)
+    if (!spawnChild({"data", "decode", std::to_string(rounds)}, "offscreen", &run)
         || run.values.size() != size_t(4 * rounds))
         return false;
     for (size_t i = 0; i < run.values.size(); i += 4) {
@@ -539,7 +470,7 @@ bool measureDecode(int rounds, DecodeFigures *f)
 bool describeData()
 {
     ChildRun run;
-    if (!spawnChild({"describe"}, "offscreen", &run) || run.values.size() != 6)
+    if (!spawnChild({"data", "describe"}, "offscreen", &run) || run.values.size() != 6)
         return false;
     const std::vector<double> &v = run.values;
     std::printf("data: %.0f generated records, %.0f distinct pupils, %.0f US-English lines, %.0f "
@@ -787,7 +718,7 @@ void printTargets(const std::vector<Platform> &platforms, const Series decode[2]
 
 int usage(const char *self)
 {
-    std::fprintf(stderr, "usage: %s [--rounds N] [--records N[,N...]] | --data N\n", self);
+    std::fprintf(stderr, "usage: %s [--rounds N] [--records N[,N...]]\n", self);
     return 2;
 }
 
@@ -825,23 +756,7 @@ int main(int argc, char **argv)
             return withProgram(childArgc, argv, viewerChild);
         if (what == "pages")
             return withProgram(childArgc, argv, [](FrmMain &window) { return pagesChild(window, 5); });
-        int count = 0;
-        if (what == "data" && argc == 4 && parseCount(argv[3], &count))
-            return dataChild(count);
-        if (what == "decode" && argc == 4 && parseCount(argv[3], &count))
-            return decodeChild(count);
-        if (what == "describe")
-            return describeChild();
         return 2;
-    }
-
-    // --data N: N generated records on stdout, as a results file holds them.
-    if (argc == 3 && std::strcmp(argv[1], "--data") == 0) {
-        int records = 0;
-        if (!parseCount(argv[2], &records))
-            return usage(argv[0]);
-        const QByteArray bytes = resultsFile(records);
-        return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) ? 0 : 1;
     }
 
     int rounds = 15;

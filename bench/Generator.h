@@ -14,7 +14,7 @@
 //   after a comma or only a blank, and now and then with a Latin look-alike
 //   letter ("7A", "9B");
 // - each computer's locale: mostly Russian ("05.01.2027", "9:00:00"), some
-//   Ukrainian, German and British English, and some US English, month first
+//   Ukrainian, German, British English and Kazakh, and some US English, month first
 //   with a 12-hour clock ("1/5/27", "9:00:00 AM");
 // - grades 2 to 5, mostly 3 to 5;
 // - a few lines in Windows-1251, as an older copy of the program on one of

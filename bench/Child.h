@@ -16,6 +16,9 @@
 
 namespace Bench {
 
+// The records of the results file whose decoding is timed.
+inline constexpr int DecodeRecords = 100'000;
+
 // Steady clock in nanoseconds: CLOCK_MONOTONIC, shared by parent and children.
 inline qint64 nowNs()
 {
@@ -62,6 +65,14 @@ private:
     std::function<void()> m_done;
     bool m_seen = false;
 };
+
+// The text box of a results viewer, program's or floor's: the viewport of
+// the widget named "TxtBox", which paints the text.
+inline bool isViewerText(QObject *o)
+{
+    auto *w = qobject_cast<QWidget *>(o);
+    return w && w->parentWidget() && w->parentWidget()->objectName() == QLatin1String("TxtBox");
+}
 
 // Shows `widget` and returns once its first paint has finished.
 inline void showAndWaitPainted(QWidget *widget)

@@ -15,11 +15,18 @@
 //               QLabel in the title page's font: what any window that shows
 //               text costs;
 //   empty       the same window with no title and no text, for reference;
-//   viewer floor a bare QPlainTextEdit of the viewer's box, in a fresh
-//               process, given the same text already decoded.
+//   viewer floor a modal QDialog of the viewer's size with a bare
+//               QPlainTextEdit of its box, opened by a click on a painted
+//               window in a fresh process; reads the same file and decodes it
+//               (QString::fromUtf8) inside the clock, and puts the text in once
+//               the box has its size.
 // Each is measured on the X platform when a display is set, and offscreen.
 // Appending a record runs in this process against a bare QFile append that
-// is flushed to the disk as the program's is.
+// is flushed to the disk as the program's is; decoding 100,000 records, in a
+// child, against QString::fromUtf8 of the same bytes. The results files are
+// made by the generator (Generator.h), in a child too (infotest-bench-data):
+// the kernel counts a spawned child's peak memory from its parent's, so the
+// bench stays small.
 
 #include "Child.h"
 #include "FrmMain.h"
@@ -28,6 +35,7 @@
 #include "Startup.h"
 #include "TestRun.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -39,6 +47,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +70,19 @@ namespace {
 using namespace Bench;
 
 constexpr int Pages = TestRun::ResultPage; // the 15 question pages
+
+// The targets, each a ratio to a floor measured in the same run.
+constexpr double FirstPaintTarget = 1.10; // on X; offscreen leaves out the X set-up
+constexpr double PeakMemoryTarget = 1.10;
+constexpr double ViewerOpenTarget = 1.2;  // the first open of 100,000 records
+// Decoding 100,000 records for the viewer against QString::fromUtf8 of the
+// same bytes: the ratios measured with the decoding of 2026-12-31 (one
+// QString::fromUtf8 and a check for files that are UTF-8 throughout, a second
+// pass for the others), medians of five runs of 45 rounds, which a rewrite
+// may exceed by half at most.
+constexpr double DecodeBaseline = 2.31;     // a few Windows-1251 lines
+constexpr double DecodeUtf8Baseline = 1.95; // UTF-8 throughout
+constexpr double DecodeGrowth = 1.5;
 
 // --- children -----------------------------------------------------------------
 
@@ -101,22 +123,22 @@ int withProgram(int argc, char **argv, const std::function<int(FrmMain &)> &body
     return body(window);
 }
 
-// The viewer, first open in a fresh process: "Результаты" clicked on a
+// The viewer, first open in a fresh process: a click on "Результаты" of a
 // painted main window. Reports ms to the text painted and ms to the viewer
 // gone again.
 int viewerChild(FrmMain &window)
 {
+    auto *results = window.findChild<QAbstractButton *>(QStringLiteral("CmdResult"));
+    if (!results)
+        return 1;
     qint64 shown = 0, closeStart = 0;
-    FirstPaint watch([](QObject *o) {
-        auto *w = qobject_cast<QWidget *>(o);
-        return w && w->parentWidget() && w->parentWidget()->objectName() == QLatin1String("TxtBox");
-    }, [&] {
+    FirstPaint watch(isViewerText, [&] {
         shown = closeStart = nowNs();
         if (QWidget *viewer = QApplication::activeModalWidget())
             viewer->close();
     });
     const qint64 start = nowNs();
-    window.CmdResult_Click(); // returns once the viewer is closed and destroyed
+    results->click(); // returns once the viewer is closed and destroyed
     const qint64 closed = nowNs();
     if (!shown)
         return 1;
@@ -205,23 +227,30 @@ std::vector<std::string> childEnvironment(const char *platform)
     return env;
 }
 
-// The bench itself, for the program's children, and the floors' own small
-// program, which links nothing but Qt Widgets.
-QByteArray childProgram(bool floor)
+// The bench itself, for the program's children; the floors' own small
+// program, which links nothing but Qt Widgets; and the data's, which makes
+// and decodes results files, so that the program's children link only what
+// the program links.
+QByteArray childProgram(const std::string &which)
 {
     const QString dir = QCoreApplication::applicationDirPath();
-    return QFile::encodeName(floor ? dir + QLatin1String("/infotest-bench-floor")
-                                   : QCoreApplication::applicationFilePath());
+    if (which == "floor")
+        return QFile::encodeName(dir + QLatin1String("/infotest-bench-floor"));
+    if (which == "data")
+        return QFile::encodeName(dir + QLatin1String("/infotest-bench-data"));
+    return QFile::encodeName(QCoreApplication::applicationFilePath());
 }
 
-// Runs `args` (first word "floor" for the floors' program) as a child on
-// `platform`, reads its report and reaps it; a `quiet` child's complaints
-// are not shown.
+// Runs `args` (first word "floor" for the floors' program, "data" for the
+// data's) as a child on `platform`, reads its report and reaps it; a `quiet`
+// child's complaints are not shown.
 bool spawnChild(std::vector<std::string> args, const char *platform, ChildRun *run, bool quiet = false)
 {
-    const bool floor = !args.empty() && args.front() == "floor";
-    if (floor)
+    std::string which;
+    if (!args.empty() && (args.front() == "floor" || args.front() == "data")) {
+        which = args.front();
         args.erase(args.begin());
+    }
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return false;
@@ -233,7 +262,7 @@ bool spawnChild(std::vector<std::string> args, const char *platform, ChildRun *r
     if (quiet)
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
-    const QByteArray self = childProgram(floor);
+    const QByteArray self = childProgram(which);
     std::vector<std::string> argStore = {self.toStdString(), "--child"};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char *> argv;
@@ -361,7 +390,7 @@ bool measureStartup(int rounds, const char *platform, StartupFigures *f)
     });
 }
 
-// The viewer, by kind: 0 FrmItogi, 1 the bare QPlainTextEdit.
+// The viewer, by kind: 0 FrmItogi, 1 the floor's bare dialog.
 struct ViewerFigures {
     int records = 0;
     int rounds = 0;
@@ -406,23 +435,49 @@ bool measurePages(int rounds, const char *platform, PageFigures *f)
 
 const QString SampleGrades = QStringLiteral("оценки: 4, 5");
 
-// Writes a "res.dt" of `records` records in the current folder: names and
-// times as a real file grows over the school years.
+// Writes a "res.dt" of `records` records in the current folder, as real
+// files look, in a child: the kernel counts a spawned child's peak memory
+// from the parent's, so the bench itself stays small.
 bool writeResultsFile(int records)
 {
-    static const QString names[] = {
-        QStringLiteral("Иванов Сергей, 7б"), QStringLiteral("Петрова Анна, 8а"),
-        QStringLiteral("Сидоров Пётр, 9в"), QStringLiteral("Кузнецова Мария, 7а"),
-        QStringLiteral("Смирнов Алексей, 10б"),
-    };
-    const QDateTime first(QDate(2019, 9, 2), QTime(8, 30));
-    QByteArray bytes;
-    bytes.reserve(qsizetype(records) * 64);
-    for (int i = 0; i < records; ++i)
-        bytes += ResultsRecord::format(first.addSecs(qint64(i) * 701),
-                                    names[i % 5] + u' ' + QString::number(i), SampleGrades);
-    QFile file(ResultsLog::fileName());
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    ChildRun run;
+    return spawnChild({"data", "write", std::to_string(records)}, "offscreen", &run);
+}
+
+// Decoding 100,000 records for the viewer, ResultsText::decode (0), against
+// QString::fromUtf8 of the same bytes (1), in ms; the generated file with
+// its few Windows-1251 lines and one UTF-8 throughout.
+struct DecodeFigures {
+    Series mixed[2], utf8[2];
+};
+
+bool measureDecode(int rounds, DecodeFigures *f)
+{
+    ChildRun run;
+    if (!spawnChild({"data", "decode", std::to_string(rounds)}, "offscreen", &run)
+        || run.values.size() != size_t(4 * rounds))
+        return false;
+    for (size_t i = 0; i < run.values.size(); i += 4) {
+        for (size_t k = 0; k < 2; ++k) {
+            f->mixed[k].values.push_back(run.values[i + k]);
+            f->utf8[k].values.push_back(run.values[i + 2 + k]);
+        }
+    }
+    return true;
+}
+
+// What the generated data holds, checked in a child (see writeResultsFile):
+// each line is the program's own record of it, and reads back as a record.
+bool describeData()
+{
+    ChildRun run;
+    if (!spawnChild({"data", "describe"}, "offscreen", &run) || run.values.size() != 6)
+        return false;
+    const std::vector<double> &v = run.values;
+    std::printf("data: %.0f generated records, %.0f distinct pupils, %.0f US-English lines, %.0f "
+                "Windows-1251 lines, %.0f read back as records, %.0f not as the program writes them\n\n",
+                v[0], v[1], v[2], v[3], v[4], v[5]);
+    return v[5] == 0;
 }
 
 // Microseconds per append to a file of `records` records, through
@@ -496,7 +551,7 @@ Cells cells(const Series &s, const Series *floor, const char *unit)
 {
     if (s.values.empty())
         return {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")};
-    const QString ratio = floor ? QString::number(pairedRatio(s, *floor), 'f', 2) + u'x' : QStringLiteral("-");
+    const QString ratio = floor ? QString::number(pairedRatio(s, *floor), 'f', 3) + u'x' : QStringLiteral("-");
     return {number(s.median(), unit), number(s.min(), unit), number(s.max(), unit), ratio};
 }
 
@@ -509,7 +564,22 @@ void printRow(const char *figure, const char *method, const std::vector<Cells> &
     std::printf("\n");
 }
 
-void printTable(const std::vector<Platform> &platforms, const Series append[2], int appendRecords)
+// A figure measured in the bench's own process, on no platform: a method and
+// its floor, in the last column.
+void printInProcess(size_t columns, const char *figure, const std::array<const char *, 2> &methods,
+                    const Series series[2], const char *unit)
+{
+    for (int k = 0; k < 2; ++k) {
+        std::vector<Cells> row;
+        for (size_t i = 0; i < columns; ++i)
+            row.push_back(i + 1 == columns ? cells(series[k], &series[1], unit)
+                                           : Cells{QStringLiteral("-"), {}, {}, {}});
+        printRow(k == 0 ? figure : "", methods[size_t(k)], row);
+    }
+}
+
+void printTable(const std::vector<Platform> &platforms, const Series append[2], int appendRecords,
+                const Series decode[2], const Series decodeUtf8[2])
 {
     std::printf("| %-34s | %-44s |", "figure", "method");
     for (const Platform &p : platforms)
@@ -554,7 +624,7 @@ void printTable(const std::vector<Platform> &platforms, const Series append[2], 
         const QByteArray close = "viewer, " + size + ": close";
         const QByteArray peak = "viewer, " + size + ": peak memory";
         const char *methods[] = {"FrmItogi, first open in a fresh process",
-                                 "viewer floor: bare QPlainTextEdit, same text"};
+                                 "viewer floor: modal QDialog, reads on click"};
         const std::pair<const char *, int> rows[] = {{open.constData(), 0}, {close.constData(), 1},
                                                      {peak.constData(), 2}};
         for (const auto &[figure, which] : rows) {
@@ -577,14 +647,17 @@ void printTable(const std::vector<Platform> &platforms, const Series append[2], 
 
     const QByteArray appendFigure =
             "append, " + QLocale(QLocale::English).toString(appendRecords).toLatin1() + " records";
-    const char *appendMethods[] = {"ResultsLog::append (lock, write, fdatasync)", "floor: bare QFile append + fdatasync"};
-    for (int k = 0; k < 2; ++k) {
-        std::vector<Cells> row;
-        for (size_t i = 0; i < platforms.size(); ++i)
-            row.push_back(i + 1 == platforms.size() ? cells(append[k], &append[1], " us")
-                                                    : Cells{QStringLiteral("-"), {}, {}, {}});
-        printRow(k == 0 ? appendFigure.constData() : "", appendMethods[k], row);
-    }
+    printInProcess(platforms.size(), appendFigure.constData(),
+                   {"ResultsLog::append (lock, write, fdatasync)", "floor: bare QFile append + fdatasync"},
+                   append, " us");
+    const QByteArray decodeFigure =
+            "decode, " + QLocale(QLocale::English).toString(DecodeRecords).toLatin1() + " records";
+    printInProcess(platforms.size(), decodeFigure.constData(),
+                   {"ResultsText::decode, a few Windows-1251 lines", "floor: QString::fromUtf8, same bytes"},
+                   decode, " ms");
+    printInProcess(platforms.size(), "",
+                   {"ResultsText::decode, UTF-8 throughout", "floor: QString::fromUtf8, same bytes"},
+                   decodeUtf8, " ms");
 }
 
 void printDetails(const Platform &p)
@@ -611,7 +684,7 @@ void printDetails(const Platform &p)
 
 // The targets: start-up on the X platform (offscreen leaves out the X set-up
 // and is shown for reference), the viewer's first open on every platform.
-void printTargets(const std::vector<Platform> &platforms)
+void printTargets(const std::vector<Platform> &platforms, const Series decode[2], const Series decodeUtf8[2])
 {
     auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
     std::printf("\ntargets:\n");
@@ -619,18 +692,28 @@ void printTargets(const std::vector<Platform> &platforms)
         const double paint = pairedRatio(p.startup.paint[0], p.startup.paint[1]);
         const double peak = pairedRatio(p.startup.peak[0], p.startup.peak[1]);
         if (std::strcmp(p.name, "xcb") == 0)
-            std::printf("  %s: first paint %.2fx the text floor (<= 1.15x: %s), peak memory %.2fx (<= 1.1x: %s)\n",
-                        p.title, paint, verdict(paint <= 1.15), peak, verdict(peak <= 1.1));
+            std::printf("  %s: first paint %.3fx the text floor (<= %.2fx: %s), peak memory %.3fx (<= %.2fx: %s)\n",
+                        p.title, paint, FirstPaintTarget, verdict(paint <= FirstPaintTarget), peak,
+                        PeakMemoryTarget, verdict(peak <= PeakMemoryTarget));
         else
-            std::printf("  %s: first paint %.2fx the text floor, peak memory %.2fx (no target: no X set-up)\n",
+            std::printf("  %s: first paint %.3fx the text floor, peak memory %.3fx (no target: no X set-up)\n",
                         p.title, paint, peak);
         for (const ViewerFigures &v : p.viewers) {
             if (v.records != 100'000)
                 continue;
             const double open = pairedRatio(v.open[0], v.open[1]);
-            std::printf("  %s: viewer's first open of 100,000 records %.2fx its floor (<= 1.2x: %s)\n",
-                        p.title, open, verdict(open <= 1.2));
+            std::printf("  %s: viewer's first open of 100,000 records %.3fx its floor (<= %.2fx: %s)\n",
+                        p.title, open, ViewerOpenTarget, verdict(open <= ViewerOpenTarget));
         }
+    }
+    const std::pair<const char *, double> decodes[] = {{"a few Windows-1251 lines", DecodeBaseline},
+                                                       {"UTF-8 throughout", DecodeUtf8Baseline}};
+    for (int k = 0; k < 2; ++k) {
+        const Series *s = k == 0 ? decode : decodeUtf8;
+        const double ratio = pairedRatio(s[0], s[1]);
+        const double limit = DecodeGrowth * decodes[k].second;
+        std::printf("  decode of 100,000 records, %s: %.3fx QString::fromUtf8 (<= %.1f x %.3fx = %.3fx: %s)\n",
+                    decodes[k].first, ratio, DecodeGrowth, decodes[k].second, limit, verdict(ratio <= limit));
     }
 }
 
@@ -728,6 +811,10 @@ int main(int argc, char **argv)
                     return ::getloadavg(load, 1) == 1 ? load[0] : -1.0;
                 }());
     std::fflush(stdout);
+    if (!describeData()) {
+        std::fprintf(stderr, "infotest-bench: the generated records are not as the program writes them\n");
+        return 1;
+    }
 
     // Start-up is the noisiest figure and the cheapest to repeat: three times
     // the rounds.
@@ -758,9 +845,15 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    printTable(platforms, append, appendRecords);
+    DecodeFigures decode;
+    if (!measureDecode(3 * rounds, &decode)) {
+        std::fprintf(stderr, "infotest-bench: decoding failed\n");
+        return 1;
+    }
+
+    printTable(platforms, append, appendRecords, decode.mixed, decode.utf8);
     for (const Platform &p : platforms)
         printDetails(p);
-    printTargets(platforms);
+    printTargets(platforms, decode.mixed, decode.utf8);
     return 0;
 }

@@ -44,15 +44,19 @@ QList<ResultsModel::Row> ResultsModel::read(const QStringList &files, QStringLis
                 problems->append(outcome.message);
             continue;
         }
-        const QList<ResultsRecord> records = ResultsRecord::parseText(ResultsLog::decode(bytes));
+        // The bytes go as soon as they are text, the text as soon as it is
+        // records: a large file is never held three times over.
+        QString text = ResultsLog::decode(bytes);
+        bytes = QByteArray();
+        QList<ResultsRecord> records = ResultsRecord::parseText(text);
+        text = QString();
         rows.reserve(rows.size() + records.size());
-        for (const ResultsRecord &record : records) {
-            Row row;
-            row.record = record;
+        for (ResultsRecord &record : records) {
+            Row &row = rows.emplace_back();
             if (record.valid)
                 row.finalGrade = Scoring::finalGrade(record.grade1, record.grade2);
             row.file = f;
-            rows.append(std::move(row));
+            row.record = std::move(record);
         }
     }
     return rows;

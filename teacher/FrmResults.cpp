@@ -8,6 +8,7 @@
 #include "ResultsModel.h"
 #include "ResultsReport.h"
 #include "ResultsTexts.h"
+#include "SameFile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,18 +31,25 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 
 // Kinds of entries in the class list, kept as the entries' data.
 enum ClassEntry { AllClasses, OneClass, WithoutClass };
+
+// Reloads wait this long after a change, and come at most this often.
+constexpr qint64 SettleMs = 250;
+constexpr qint64 ReloadGap = 1000;
 constexpr int EntryKindRole = Qt::UserRole + 1;
 
 } // namespace
 
-FrmResults::FrmResults(std::unique_ptr<ResultsDialogs> dialogs, QWidget *parent)
+FrmResults::FrmResults(std::unique_ptr<ResultsDialogs> dialogs, QWidget *parent, std::unique_ptr<Clock> clock)
     : QMainWindow(parent)
     , m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<ResultsDialogs>())
+    , m_clock(clock ? std::move(clock) : std::make_unique<SystemClock>())
     , m_model(new ResultsModel(this))
     , m_filter(new ResultsFilter(m_model, this))
     , m_watcher(new QFileSystemWatcher(this))
@@ -52,20 +60,19 @@ FrmResults::FrmResults(std::unique_ptr<ResultsDialogs> dialogs, QWidget *parent)
     buildWindow();
 
     // Pupils finish while the teacher watches: any change to a file, or to the
-    // folder that holds it (a file replaced or made anew), reloads, once the
-    // writing has settled.
+    // folder that holds it (a file replaced or made anew), reloads.
+    m_reloadTimer.setParent(this); // a member, so it goes first; found by tests
+    m_reloadTimer.setObjectName(QStringLiteral("ReloadTimer"));
     m_reloadTimer.setSingleShot(true);
-    m_reloadTimer.setInterval(250);
     connect(&m_reloadTimer, &QTimer::timeout, this, &FrmResults::reload);
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, &m_reloadTimer, qOverload<>(&QTimer::start));
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, &m_reloadTimer,
-            qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &FrmResults::scheduleReload);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &FrmResults::scheduleReload);
     // A shared folder on NFS or Samba tells nothing of what other computers
     // write: there the files' size and time are looked at every two seconds.
     m_pollTimer.setInterval(2000);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
-        if (!m_reloadTimer.isActive() && stamps(m_model->files()) != m_stamps)
-            m_reloadTimer.start();
+        if (stamps(m_model->files()) != m_stamps)
+            scheduleReload();
     });
     m_pollTimer.start();
 }
@@ -213,10 +220,14 @@ void FrmResults::applyDates()
 
 void FrmResults::open(const QStringList &files, bool warn)
 {
+    // A file named twice (by a link, a hard link, another spelling) shows once.
     QStringList absolute;
-    for (const QString &f : files)
-        absolute.append(QDir::cleanPath(QFileInfo(f).absoluteFilePath()));
-    absolute.removeDuplicates();
+    for (const QString &f : files) {
+        const QString path = QDir::cleanPath(QFileInfo(f).absoluteFilePath());
+        if (std::none_of(absolute.cbegin(), absolute.cend(),
+                         [&path](const QString &a) { return SameFile::same(a, path); }))
+            absolute.append(path);
+    }
     m_problems.clear();
     // Taken before reading: a record written meanwhile shows at the next look.
     m_stamps = stamps(absolute);
@@ -251,8 +262,20 @@ QStringList FrmResults::startFiles(const QStringList &named)
     return named.isEmpty() ? QStringList{ResultsLog::pathOf(ResultsLog::fileName())} : named;
 }
 
+void FrmResults::scheduleReload()
+{
+    // A quarter of a second lets a record's writing end; a change meanwhile
+    // does not put the reload off, or a class finishing one pupil after
+    // another would leave the table stale until the last.
+    if (m_reloadTimer.isActive())
+        return;
+    const qint64 since = m_lastReload ? m_clock->elapsedMs() - *m_lastReload : ReloadGap;
+    m_reloadTimer.start(int(std::clamp<qint64>(ReloadGap - since, SettleMs, ReloadGap)));
+}
+
 void FrmResults::reload()
 {
+    m_lastReload = m_clock->elapsedMs();
     const int scroll = m_tblResults->verticalScrollBar()->value();
     open(m_model->files());
     m_tblResults->verticalScrollBar()->setValue(scroll);
@@ -368,12 +391,9 @@ QList<int> FrmResults::shownColumns() const
 bool FrmResults::writable(const QString &path)
 {
     const QFileInfo target(path);
-    bool results = target.fileName() == ResultsLog::fileName();
-    for (const QString &f : m_model->files()) {
-        const QFileInfo file(f);
-        results = results || file.absoluteFilePath() == target.absoluteFilePath()
-                || (file.exists() && target.exists() && file.canonicalFilePath() == target.canonicalFilePath());
-    }
+    const QStringList &files = m_model->files();
+    const bool results = target.fileName().compare(ResultsLog::fileName(), Qt::CaseInsensitive) == 0
+            || std::any_of(files.cbegin(), files.cend(), [&path](const QString &f) { return SameFile::same(f, path); });
     if (results)
         m_dialogs->warn(this, ResultsTexts::IsResultsFile.arg(QDir::toNativeSeparators(target.absoluteFilePath())));
     return !results;

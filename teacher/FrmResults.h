@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "ResultsDialogs.h"
 
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -29,8 +31,10 @@ class FrmResults final : public QMainWindow {
     Q_OBJECT
 public:
     // `dialogs` answers the file and print dialogs (tests); the window owns it.
-    // Without one the standard dialogs ask the user.
-    explicit FrmResults(std::unique_ptr<ResultsDialogs> dialogs = nullptr, QWidget *parent = nullptr);
+    // Without one the standard dialogs ask the user. `clock` (tests) spaces
+    // the reloads; without one the system's.
+    explicit FrmResults(std::unique_ptr<ResultsDialogs> dialogs = nullptr, QWidget *parent = nullptr,
+                        std::unique_ptr<Clock> clock = nullptr);
     ~FrmResults() override;
 
     // Shows the records of `files` (full paths) and follows their changes.
@@ -54,6 +58,9 @@ public Q_SLOTS:
 private:
     void buildWindow();
     void reload();
+    // A file changed: reloads soon, and at most once a second while pupils
+    // keep finishing.
+    void scheduleReload();
     void watch();
     static QList<std::pair<qint64, QDateTime>> stamps(const QStringList &files);
     void updateClasses();
@@ -73,6 +80,8 @@ private:
     ResultsModel *m_model;
     ResultsFilter *m_filter;
     QFileSystemWatcher *m_watcher;
+    std::unique_ptr<Clock> m_clock;
+    std::optional<qint64> m_lastReload; // on m_clock, ms
     QTimer m_reloadTimer;
     QTimer m_pollTimer;
     QList<std::pair<qint64, QDateTime>> m_stamps; // size and time of each file when read

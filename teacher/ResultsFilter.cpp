@@ -29,6 +29,7 @@ ResultsFilter::ResultsFilter(ResultsModel *model, QObject *parent)
 {
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     setSourceModel(model);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { m_nameKeys.clear(); });
 }
 
 void ResultsFilter::setClassFilter(const std::optional<QString> &className)
@@ -113,7 +114,15 @@ bool ResultsFilter::lessThan(const QModelIndex &left, const QModelIndex &right) 
             c = compareValues(ra.time, rb.time);
         break;
     case ResultsModel::Time: c = compareValues(ra.time, rb.time); break;
-    case ResultsModel::Pupil: c = m_collator.compare(ra.pupil, rb.pupil); break;
+    case ResultsModel::Pupil:
+        if (m_nameKeys.size() != m_model->rowCount()) {
+            m_nameKeys.clear();
+            m_nameKeys.reserve(m_model->rowCount());
+            for (int r = 0, rows = m_model->rowCount(); r < rows; ++r)
+                m_nameKeys.append(m_collator.sortKey(m_model->row(r).record.pupil));
+        }
+        c = m_nameKeys.at(left.row()).compare(m_nameKeys.at(right.row()));
+        break;
     case ResultsModel::Class:
         // Records without a class after all classes.
         if (ra.className.isEmpty() != rb.className.isEmpty())

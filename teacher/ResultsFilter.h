@@ -11,6 +11,8 @@ class ResultsModel;
 // What the table shows of the model: one class (or the records without one),
 // a range of dates, and names containing a search text; sorted by the typed
 // values of any column. Everything that shows or exports rows reads this proxy.
+// It reads the rows' records from the model itself, not through data(): a
+// sort of a million rows would otherwise make tens of millions of QVariants.
 class ResultsFilter final : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -42,4 +44,8 @@ private:
     QDate m_to;
     QString m_name; // folded, see fold()
     QCollator m_collator;
+    // The collation keys of the pupils' names, by source row, made at the
+    // first sort by name after the rows changed: comparing two keys is a
+    // comparison of bytes, where the collator would compare two texts anew.
+    mutable QList<QCollatorSortKey> m_nameKeys;
 };

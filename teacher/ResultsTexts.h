@@ -62,7 +62,7 @@ inline const QString Count = QStringLiteral("Записей: %1");
 
 // The standard dialogs.
 inline const QString OpenTitle = QStringLiteral("Открыть файлы результатов");
-inline const QString OpenFilter = QStringLiteral("Файлы результатов (*.dt);;Все файлы (*)");
+inline const QString OpenFilter = QStringLiteral("Файлы результатов (*.dt *.bak);;Все файлы (*)");
 inline const QString PrintTitle = QStringLiteral("Печать");
 
 } // namespace ResultsTexts

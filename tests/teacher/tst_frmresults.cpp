@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -69,6 +70,14 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// A clock that stands still until the test moves it.
+class FakeClock final : public Clock {
+public:
+    qint64 ms = 1'000'000;
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(ms); }
+    qint64 elapsedMs() const override { return ms; }
+};
+
 } // namespace
 
 class TestFrmResults : public QObject {
@@ -103,7 +112,10 @@ private Q_SLOTS:
     void followsTheFile_data();
     void followsTheFile();
     void followsAFileTheSystemDoesNotReport();
+    void followsPupilsWhoKeepFinishing();
+    void reloadsAtMostOnceASecond();
     void openSeveralFiles();
+    void sameFileOpensOnce();
     void exportRoundTrip();
     void exportNeverWritesAResultsFile();
     void printToPdf_data();
@@ -361,6 +373,55 @@ void TestFrmResults::followsAFileTheSystemDoesNotReport()
     QTRY_COMPARE_WITH_TIMEOUT(model().rowCount(), 7, 6000);
 }
 
+void TestFrmResults::followsPupilsWhoKeepFinishing()
+{
+    // A record every 40 ms for 1.6 s: the table follows while they come, not
+    // only once the writing stops.
+    QElapsedTimer timer;
+    timer.start();
+    int seenWhileWriting = 0;
+    for (int i = 0; timer.elapsed() < 1600; ++i) {
+        writeFile(m_file, "31.12.2026\t12:30:00\tНовиков " + QByteArray::number(i) + ", 7б\tоценки: 4, 4\r\n",
+                  QIODevice::Append);
+        QTest::qWait(40);
+        seenWhileWriting = model().rowCount() - 6;
+    }
+    QVERIFY2(seenWhileWriting > 0, "the table stayed stale while records kept coming");
+}
+
+void TestFrmResults::reloadsAtMostOnceASecond()
+{
+    auto clock = std::make_unique<FakeClock>();
+    FakeClock *time = clock.get();
+    FrmResults window(std::make_unique<FakeResultsDialogs>(), nullptr, std::move(clock));
+    window.open({m_file});
+    auto *timer = window.findChild<QTimer *>(QStringLiteral("ReloadTimer"));
+    QVERIFY(timer);
+
+    // The first change of a while reloads a quarter of a second later.
+    writeFile(m_file, "31.12.2026\t12:30:00\tА, 7б\tоценки: 4, 4\r\n", QIODevice::Append);
+    QTRY_VERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 250);
+    // Further changes do not put it off.
+    const int remaining = timer->remainingTime();
+    writeFile(m_file, "31.12.2026\t12:30:01\tБ, 7б\tоценки: 4, 4\r\n", QIODevice::Append);
+    QTest::qWait(20);
+    QVERIFY(timer->remainingTime() <= remaining);
+    QTRY_COMPARE(window.findChild<QTableView *>()->model()->rowCount(), 8);
+
+    // A change 300 ms after that reload waits until a second has passed.
+    time->ms += 300;
+    writeFile(m_file, "31.12.2026\t12:30:02\tВ, 7б\tоценки: 4, 4\r\n", QIODevice::Append);
+    QTRY_VERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 700);
+    timer->stop();
+    // Long after it, a change again waits only the quarter.
+    time->ms += 5000;
+    writeFile(m_file, "31.12.2026\t12:30:03\tГ, 7б\tоценки: 4, 4\r\n", QIODevice::Append);
+    QTRY_VERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 250);
+}
+
 void TestFrmResults::openSeveralFiles()
 {
     // Files gathered from computers without a shared folder: one table, each
@@ -390,6 +451,20 @@ void TestFrmResults::openSeveralFiles()
     m_dialogs->filesToOpen.clear();
     child<QAction>("ActOpen")->trigger();
     QCOMPARE(model().rowCount(), 7);
+}
+
+void TestFrmResults::sameFileOpensOnce()
+{
+    // A link, a hard link and another spelling of the path are the one file.
+    const QString symlink = m_dir.filePath(QStringLiteral("link.dt"));
+    const QString hardlink = m_dir.filePath(QStringLiteral("hard.dt"));
+    QVERIFY(QFile::link(m_file, symlink));
+    QCOMPARE(QProcess::execute(QStringLiteral("ln"), {m_file, hardlink}), 0);
+    m_dialogs->filesToOpen = {m_file, symlink, hardlink, m_dir.path() + QStringLiteral("/./res.dt")};
+    child<QAction>("ActOpen")->trigger();
+    QCOMPARE(model().files(), QStringList{m_file});
+    QCOMPARE(model().rowCount(), 6);
+    QVERIFY(child<QTableView>("TblResults")->isColumnHidden(ResultsModel::File));
 }
 
 void TestFrmResults::exportRoundTrip()
@@ -445,6 +520,22 @@ void TestFrmResults::exportNeverWritesAResultsFile()
         QVERIFY(m_dialogs->warnings.front().contains(QStringLiteral("файл результатов")));
     }
     QCOMPARE(fileBytes(m_file), before);
+
+    // A results file of another name, reached by a hard link, or by its
+    // name in other case as a share that ignores case would take it.
+    const QString class7 = m_dir.filePath(QStringLiteral("class7.dt"));
+    writeFile(class7, before);
+    m_window->open({class7});
+    const QString hardlink = m_dir.filePath(QStringLiteral("copy.csv"));
+    QCOMPARE(QProcess::execute(QStringLiteral("ln"), {class7, hardlink}), 0);
+    for (const QString &target : {hardlink, m_dir.filePath(QStringLiteral("CLASS7.DT"))}) {
+        m_dialogs->warnings.clear();
+        m_dialogs->fileToSave = target;
+        child<QAction>("ActExport")->trigger();
+        QVERIFY2(m_dialogs->warnings.size() == 1 && m_dialogs->warnings.front().contains(QStringLiteral("файл результатов")),
+                 qPrintable(target));
+    }
+    QCOMPARE(fileBytes(class7), before);
 
     // A folder that cannot be written to is said, with the file's name.
     m_dialogs->warnings.clear();

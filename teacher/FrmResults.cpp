@@ -7,6 +7,7 @@
 #include "ResultsLog.h"
 #include "ResultsModel.h"
 #include "ResultsReport.h"
+#include "ResultsSummary.h"
 #include "ResultsTexts.h"
 #include "SameFile.h"
 
@@ -153,6 +154,20 @@ void FrmResults::buildWindow()
     filters->addWidget(m_txtSearch, 1);
     filters->addWidget(reset);
 
+    // One row per pupil, or every attempt; the summary of what shows.
+    auto *attemptsRow = new QHBoxLayout;
+    layout->addLayout(attemptsRow);
+    m_cboAttempts = new QComboBox(central);
+    m_cboAttempts->setObjectName(QStringLiteral("CboAttempts"));
+    m_cboAttempts->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_cboAttempts->addItem(ResultsTexts::AttemptsAll, int(ResultsFilter::Attempts::All));
+    m_cboAttempts->addItem(ResultsTexts::AttemptsLast, int(ResultsFilter::Attempts::Last));
+    m_cboAttempts->addItem(ResultsTexts::AttemptsBest, int(ResultsFilter::Attempts::Best));
+    attemptsRow->addWidget(m_cboAttempts);
+    attemptsRow->addStretch(1);
+    m_summary = new SummaryView(central);
+    layout->addWidget(m_summary);
+
     m_tblResults = new QTableView(central);
     m_tblResults->setObjectName(QStringLiteral("TblResults"));
     m_tblResults->setModel(m_filter);
@@ -190,6 +205,10 @@ void FrmResults::buildWindow()
                                                                                : m_cboClass->currentData().toString()));
         updateStatus();
     });
+    connect(m_cboAttempts, &QComboBox::currentIndexChanged, this, [this] {
+        m_filter->setAttempts(ResultsFilter::Attempts(m_cboAttempts->currentData().toInt()));
+        updateStatus();
+    });
     connect(m_chkFrom, &QCheckBox::toggled, this, &FrmResults::applyDates);
     connect(m_chkTo, &QCheckBox::toggled, this, &FrmResults::applyDates);
     connect(m_dtpFrom, &QDateEdit::dateChanged, this, &FrmResults::applyDates);
@@ -203,6 +222,7 @@ void FrmResults::buildWindow()
         m_chkFrom->setChecked(false);
         m_chkTo->setChecked(false);
         m_txtSearch->clear();
+        m_cboAttempts->setCurrentIndex(0);
     });
     updateClasses();
     // A teacher's first choice is usually the class.
@@ -359,6 +379,8 @@ QString FrmResults::selectionText() const
         parts.append(ResultsTexts::DateTo.arg(to.toString(ResultsTexts::DateFormat)));
     if (!m_txtSearch->text().trimmed().isEmpty())
         parts.append(ResultsTexts::SearchSelection.arg(m_txtSearch->text().trimmed()));
+    if (m_filter->attempts() != ResultsFilter::Attempts::All)
+        parts.append(m_cboAttempts->currentText().toLower());
     QString text = parts.join(QStringLiteral(", "));
     text[0] = text[0].toUpper();
     return text;
@@ -377,6 +399,7 @@ void FrmResults::updateStatus()
         parts.append(ResultsTexts::ManyFiles.arg(files.size()));
     parts.append(m_problems);
     m_lblStatus->setText(parts.join(QStringLiteral(" · ")));
+    m_summary->setSummary(ResultsSummary::of(*m_filter));
 }
 
 QList<int> FrmResults::shownColumns() const

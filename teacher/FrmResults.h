@@ -22,6 +22,7 @@ class QPrinter;
 class QTableView;
 class ResultsFilter;
 class ResultsModel;
+class SummaryView;
 
 // The teacher's window: the records of one or more results files as a table
 // that sorts by any column, filters by class, dates and name, follows the
@@ -94,5 +95,7 @@ private:
     QCheckBox *m_chkTo = nullptr;
     QDateEdit *m_dtpTo = nullptr;
     QLineEdit *m_txtSearch = nullptr;
+    QComboBox *m_cboAttempts = nullptr;
+    SummaryView *m_summary = nullptr;
     QLabel *m_lblStatus = nullptr;
 };

@@ -6,12 +6,9 @@
 
 namespace {
 
-// Case and "ё" set aside, as a teacher searching a surname expects.
 QString fold(const QString &text)
 {
-    QString folded = text.toLower();
-    folded.replace(u'ё', u'е');
-    return folded;
+    return ResultsModel::fold(text);
 }
 
 template <typename T>
@@ -29,7 +26,10 @@ ResultsFilter::ResultsFilter(ResultsModel *model, QObject *parent)
 {
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     setSourceModel(model);
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { m_nameKeys.clear(); });
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_nameKeys.clear();
+        m_chosenStale = true;
+    });
 }
 
 void ResultsFilter::setClassFilter(const std::optional<QString> &className)
@@ -58,8 +58,17 @@ void ResultsFilter::setNameFilter(const QString &text)
     refilter();
 }
 
+void ResultsFilter::setAttempts(Attempts attempts)
+{
+    if (attempts == m_attempts)
+        return;
+    m_attempts = attempts;
+    refilter();
+}
+
 void ResultsFilter::refilter()
 {
+    m_chosenStale = true;
     // Not invalidateFilter(): that tells the view of every run of rows that
     // comes or goes, thousands of signals when one class of many is chosen.
     // One layout change is as quick for ten rows as for 100,000.
@@ -70,11 +79,61 @@ int ResultsFilter::recordCount() const
 {
     int records = 0;
     for (int r = 0, rows = rowCount(); r < rows; ++r)
-        records += m_model->row(mapToSource(index(r, 0)).row()).record.valid ? 1 : 0;
+        records += shownRow(r).record.valid ? 1 : 0;
     return records;
 }
 
+const ResultsModel::Row &ResultsFilter::shownRow(int row) const
+{
+    return m_model->row(mapToSource(index(row, 0)).row());
+}
+
+void ResultsFilter::choose() const
+{
+    m_chosenStale = false;
+    m_chosen.clear();
+    if (m_attempts == Attempts::All)
+        return;
+    const int rows = m_model->rowCount();
+    m_chosen.fill(false, rows);
+    // The later of two is the one further down: files in the order opened.
+    const auto better = [this](const ResultsModel::Row &a, const ResultsModel::Row &b) {
+        const ResultsRecord &ra = a.record;
+        const ResultsRecord &rb = b.record;
+        if (m_attempts == Attempts::Best) {
+            if (a.finalGrade != b.finalGrade)
+                return a.finalGrade > b.finalGrade;
+            if (ra.grade1 + ra.grade2 != rb.grade1 + rb.grade2)
+                return ra.grade1 + ra.grade2 > rb.grade1 + rb.grade2;
+        }
+        return std::pair(ra.date, ra.time) >= std::pair(rb.date, rb.time);
+    };
+    QList<int> chosen(m_model->pupilCount(), -1); // source row by pupil
+    for (int r = 0; r < rows; ++r) {
+        const ResultsModel::Row &row = m_model->row(r);
+        if (!row.record.valid || !narrowedIn(r))
+            continue;
+        int &best = chosen[row.pupil];
+        if (best < 0 || better(row, m_model->row(best)))
+            best = r;
+    }
+    for (const int r : chosen)
+        if (r >= 0)
+            m_chosen[r] = true;
+}
+
 bool ResultsFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    if (!narrowedIn(sourceRow))
+        return false;
+    if (m_attempts == Attempts::All || !m_model->row(sourceRow).record.valid)
+        return true;
+    if (m_chosenStale)
+        choose();
+    return m_chosen.value(sourceRow);
+}
+
+bool ResultsFilter::narrowedIn(int sourceRow) const
 {
     const ResultsRecord &r = m_model->row(sourceRow).record;
     if (!r.valid) {

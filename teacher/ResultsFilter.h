@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class ResultsModel;
+#include "ResultsModel.h"
 
 // What the table shows of the model: one class (or the records without one),
 // a range of dates, and names containing a search text; sorted by the typed
@@ -16,7 +16,14 @@ class ResultsModel;
 class ResultsFilter final : public QSortFilterProxyModel {
     Q_OBJECT
 public:
+    // Which of a pupil's attempts show: the latest, the best (by the final
+    // grade, then the sum of the two, then the later), or all of them.
+    enum class Attempts { Last, Best, All };
+
     explicit ResultsFilter(ResultsModel *model, QObject *parent = nullptr);
+
+    void setAttempts(Attempts attempts);
+    Attempts attempts() const { return m_attempts; }
 
     // No value: every class. An empty text: the records without a class.
     void setClassFilter(const std::optional<QString> &className);
@@ -30,6 +37,9 @@ public:
 
     // How many of the rows shown are records, not lines that are no record.
     int recordCount() const;
+    const ResultsModel &records() const { return *m_model; }
+    // The model's row behind shown row `row`.
+    const ResultsModel::Row &shownRow(int row) const;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
@@ -37,6 +47,10 @@ protected:
 
 private:
     void refilter();
+    // The filters but the one of attempts.
+    bool narrowedIn(int sourceRow) const;
+    // The attempt of each pupil that shows, by source row, when not all do.
+    void choose() const;
 
     const ResultsModel *m_model;
     std::optional<QString> m_class;
@@ -44,6 +58,9 @@ private:
     QDate m_to;
     QString m_name; // folded, see fold()
     QCollator m_collator;
+    Attempts m_attempts = Attempts::All;
+    mutable QList<bool> m_chosen; // by source row
+    mutable bool m_chosenStale = true;
     // The collation keys of the pupils' names, by source row, made at the
     // first sort by name after the rows changed: comparing two keys is a
     // comparison of bytes, where the collator would compare two texts anew.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QLocale>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -22,6 +23,17 @@ void ResultsModel::setRows(const QStringList &files, QList<Row> rows)
     beginResetModel();
     m_files = files;
     m_rows = std::move(rows);
+    QHash<QString, int> pupils;
+    for (Row &row : m_rows) {
+        if (!row.record.valid)
+            continue;
+        QString key = pupilKey(row.record);
+        auto it = pupils.constFind(key);
+        if (it == pupils.cend())
+            it = pupils.insert(std::move(key), int(pupils.size()));
+        row.pupil = *it;
+    }
+    m_pupils = int(pupils.size());
     endResetModel();
 }
 
@@ -60,6 +72,36 @@ QList<ResultsModel::Row> ResultsModel::read(const QStringList &files, QStringLis
         }
     }
     return rows;
+}
+
+QString ResultsModel::fold(QStringView text)
+{
+    QString folded = text.toString().toLower();
+    folded.replace(u'ё', u'е');
+    return folded;
+}
+
+QString ResultsModel::pupilKey(const ResultsRecord &record)
+{
+    // One pass: the class, a separator no name holds, the name folded with
+    // its runs of blanks made one.
+    QString key;
+    key.reserve(record.className.size() + 1 + record.pupil.size());
+    key += record.className;
+    key += u'\t';
+    bool blank = false;
+    for (const QChar c : record.pupil) {
+        if (c.isSpace()) {
+            blank = true;
+            continue;
+        }
+        if (blank && key.back() != u'\t')
+            key += u' ';
+        blank = false;
+        const QChar lower = c.toLower();
+        key += lower == u'ё' ? QChar(u'е') : lower;
+    }
+    return key;
 }
 
 QStringList ResultsModel::classes() const

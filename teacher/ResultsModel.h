@@ -23,6 +23,7 @@ public:
         ResultsRecord record;
         int finalGrade = 0; // the final grade, from the two grades
         int file = 0;  // index into files()
+        int pupil = -1; // the same for every attempt of one pupil of one class, see pupilKey()
     };
 
     explicit ResultsModel(QObject *parent = nullptr);
@@ -40,6 +41,13 @@ public:
     bool hasRecordsWithoutClass() const;
     int invalidCount() const;
 
+    // A pupil within a class: the class, and the name with its blanks
+    // collapsed and case and "ё" set aside.
+    static QString pupilKey(const ResultsRecord &record);
+    // Case and "ё" set aside, as a teacher searching a surname expects.
+    static QString fold(QStringView text);
+    int pupilCount() const { return m_pupils; }
+
     static QString columnTitle(int column);
     static int compareClasses(const QString &a, const QString &b);
 
@@ -51,4 +59,5 @@ public:
 private:
     QStringList m_files;
     QList<Row> m_rows;
+    int m_pupils = 0;
 };

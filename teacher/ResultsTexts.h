@@ -57,6 +57,15 @@ inline const QString Missing = QStringLiteral("Файл «%1» не найден
 inline const QString DateFormat = QStringLiteral("dd.MM.yyyy");
 inline const QString TimeFormat = QStringLiteral("HH:mm:ss");
 
+// The summary of the rows shown, and the choice of attempts.
+inline const QString SummaryCounts = QStringLiteral("Записей: %1, учеников: %2");
+inline const QString SummaryAverage = QStringLiteral("Средний");
+inline const QString SummaryLine = QStringLiteral("%1: средний %2; «5» — %3, «4» — %4, «3» — %5, «2» — %6");
+inline const QString NoGrades = QStringLiteral("—");
+inline const QString AttemptsLast = QStringLiteral("Последняя попытка каждого ученика");
+inline const QString AttemptsBest = QStringLiteral("Лучшая попытка каждого ученика");
+inline const QString AttemptsAll = QStringLiteral("Все попытки");
+
 // The printout.
 inline const QString Count = QStringLiteral("Записей: %1");
 

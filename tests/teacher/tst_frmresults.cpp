@@ -3,6 +3,7 @@
 #include "NamedChild.h"
 #include "ResultsFilter.h"
 #include "ResultsModel.h"
+#include "ResultsSummary.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -104,6 +107,8 @@ private Q_SLOTS:
 
     void proxySortsAndFilters_data();
     void proxySortsAndFilters();
+    void summaryAndAttempts_data();
+    void summaryAndAttempts();
     void readsOnlyRegularFiles_data();
     void readsOnlyRegularFiles();
 
@@ -214,6 +219,82 @@ void TestFrmResults::proxySortsAndFilters()
     filter.setNameFilter(name);
     filter.sort(sortColumn, Qt::SortOrder(order));
     QTEST(column(filter, ResultsModel::Pupil), "expected");
+}
+
+// Later attempts of the fixture's pupils, typed in other ways: "иванов  сергей, 7Б"
+// and "Елкин Петр, 10А" are the pupils they were; Иванов Сергей of 10А is another.
+const char *const Retakes =
+        "02.12.2026\t10:00:00\tиванов  сергей, 7Б\tоценки: 3, 3\r\n"
+        "05.12.2026\t10:00:00\tПетрова Анна, 7б\tоценки: 4, 5\r\n"
+        "20.12.2026\t10:00:00\tЕлкин Петр, 10А\tоценки: 4, 4\r\n"
+        "01.12.2026\t10:00:00\tИванов Сергей, 10а\tоценки: 2, 2\r\n"
+        "21.12.2026\t10:00:00\tБорисов Олег, 10а\tоценки: 3, 2\r\n";
+
+// The summary on the real window, for each choice of attempts, with the
+// numbers worked out by hand from the fixture and the retakes.
+void TestFrmResults::summaryAndAttempts_data()
+{
+    QTest::addColumn<int>("attempts"); // the entry of the list: all, latest, best
+    QTest::addColumn<int>("classEntry");
+    QTest::addColumn<QString>("shownDates"); // of the records, as the table sorts them: by date
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("pupils");
+    QTest::addColumn<QString>("averages"); // Тема 1, Тема 2, Итог
+    QTest::addColumn<QString>("counts");   // of 5, 4, 3, 2, for each
+
+    // All: T1 35/10, T2 34/10, final 32/10.
+    QTest::newRow("all attempts") << 0 << 0
+        << u"30.11 01.12 01.12 02.12 05.12 15.12 20.12 20.12 21.12 31.12"_s << 10 << 6
+        << u"3,50 3,40 3,20"_s << u"2 3 3 2|2 3 2 3|1 4 1 4"_s;
+    // Latest: Иванов 31.12 (5,4), Петрова 05.12 (4,5), Ёлкин 20.12 (4,4),
+    // Кузнецов (4,4), Иванов 10А (2,2), Борисов 21.12 (3,2; final 2).
+    QTest::newRow("latest") << 1 << 0 << u"30.11 01.12 05.12 20.12 21.12 31.12"_s << 6 << 6
+        << u"3,67 3,50 3,33"_s << u"1 3 1 1|1 3 0 2|0 4 0 2"_s;
+    // Best: Ёлкин's 15.12 (5,5) over 20.12; Петрова's 05.12 (final 4) over
+    // 01.12 (2); Борисов's two have final 2 and sum 5: the later.
+    QTest::newRow("best") << 2 << 0 << u"30.11 01.12 05.12 15.12 21.12 31.12"_s << 6 << 6
+        << u"3,83 3,67 3,50"_s << u"2 2 1 1|2 2 0 2|1 3 0 2"_s;
+    QTest::newRow("latest in 7Б") << 1 << 1 << u"05.12 31.12"_s << 2 << 2 << u"4,50 4,50 4,00"_s
+        << u"1 1 0 0|1 1 0 0|0 2 0 0"_s;
+    QTest::newRow("none shown") << 2 << 3 << QString() << 0 << 0 << u"— — —"_s << u"0 0 0 0|0 0 0 0|0 0 0 0"_s;
+}
+
+void TestFrmResults::summaryAndAttempts()
+{
+    writeFile(m_file, Retakes, QIODevice::Append);
+    m_window->open({m_file});
+    QFETCH(int, attempts);
+    QFETCH(int, classEntry);
+    child<QComboBox>("CboAttempts")->setCurrentIndex(attempts);
+    if (classEntry == 3) // a class no record has: its entry stays as the teacher's choice
+        child<QLineEdit>("TxtSearch")->setText(u"никто"_s);
+    else
+        child<QComboBox>("CboClass")->setCurrentIndex(classEntry);
+
+    QStringList dates;
+    for (int r = 0; r < shown().rowCount(); ++r)
+        if (shown().index(r, 0).data(ResultsModel::ValidRole).toBool())
+            dates.append(shown().index(r, ResultsModel::Date).data(ResultsModel::RawRole).toDate().toString(u"dd.MM"_s));
+    QTEST(dates.join(u' '), "shownDates");
+
+    const ResultsSummary &summary = child<SummaryView>("SummaryView")->summary();
+    QTEST(summary.records, "records");
+    QTEST(summary.pupils, "pupils");
+    QStringList averages;
+    QStringList counts;
+    for (const ResultsSummary::Grades &g : summary.parts) {
+        averages.append(ResultsSummary::averageText(g));
+        counts.append(u"%1 %2 %3 %4"_s.arg(g.count(5)).arg(g.count(4)).arg(g.count(3)).arg(g.count(2)));
+    }
+    QTEST(averages.join(u' '), "averages");
+    QTEST(counts.join(u'|'), "counts");
+    QVERIFY(child<SummaryView>("SummaryView")->toolTip().startsWith(summary.countsText()));
+
+    // The numbers follow a reload, too: one more record of a new pupil.
+    writeFile(m_file, "31.12.2026\t15:00:00\tНовикова Ирина, 7б\tоценки: 5, 5\r\n", QIODevice::Append);
+    child<QAction>("ActReload")->trigger();
+    QFETCH(int, records);
+    QCOMPARE(child<SummaryView>("SummaryView")->summary().records, records + (classEntry < 2 ? 1 : 0));
 }
 
 // Something that is not a results file at the path a teacher opens: the

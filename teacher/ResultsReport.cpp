@@ -2,24 +2,31 @@
 
 #include "ResultsFilter.h"
 #include "ResultsModel.h"
+#include "ResultsSummary.h"
 #include "ResultsTexts.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
-// Shares of the page's width by column: the name gets the most.
-double columnWeight(int column)
+// The widest text of a column of digits such as "31.12.2026": each digit as
+// wide as the font's widest.
+QString widestDigits(const QString &format, const QFontMetricsF &metrics)
 {
-    switch (column) {
-    case ResultsModel::Date: return 12;
-    case ResultsModel::Time: return 10;
-    case ResultsModel::Pupil: return 34;
-    case ResultsModel::File: return 16;
-    default: return 8;
-    }
+    QChar widest = u'0';
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(widest))
+            widest = QChar(d);
+    QString text = format;
+    for (QChar &c : text)
+        if (c.isLetter())
+            c = widest;
+    return text;
 }
 
 QFont font(double points, bool bold = false)
@@ -49,16 +56,50 @@ bool ResultsReport::print(const ResultsFilter &model, const QList<int> &columns,
     const double rowHeight = cellMetrics.height() * 1.5;
     const double padding = cellMetrics.averageCharWidth() * 0.6;
 
-    double totalWeight = 0;
-    for (const int c : columns)
-        totalWeight += columnWeight(c);
-    QList<double> lefts;
+    // The date, time, class and grade columns as wide as their widest text
+    // (header or cell) in the printer's fonts. The name and the file share
+    // the rest: each its widest where both fit, else the name first, the
+    // file keeping a third.
+    const QFontMetricsF headMetrics(headFont, printer);
     QList<double> widths;
-    double x = page.left();
     for (const int c : columns) {
+        double w = headMetrics.horizontalAdvance(model.headerData(c, Qt::Horizontal).toString());
+        if (c == ResultsModel::Date || c == ResultsModel::Time) {
+            const QString format = c == ResultsModel::Date ? ResultsTexts::DateFormat : ResultsTexts::TimeFormat;
+            w = std::max({w, cellMetrics.horizontalAdvance(widestDigits(format, cellMetrics)),
+                          cellMetrics.horizontalAdvance(ResultsTexts::NotRecord)});
+        } else {
+            QSet<QString> texts;
+            for (int r = 0, rows = model.rowCount(); r < rows; ++r)
+                texts.insert(model.index(r, c).data().toString());
+            for (const QString &t : texts)
+                w = std::max(w, cellMetrics.horizontalAdvance(t));
+        }
+        widths.append(w + 2 * padding + 1);
+    }
+    const qsizetype name = columns.indexOf(ResultsModel::Pupil);
+    const qsizetype file = columns.indexOf(ResultsModel::File);
+    double fixedWidth = 0;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        fixedWidth += i == name || i == file ? 0 : widths.at(i);
+    const double rest = std::max(0.0, page.width() - fixedWidth);
+    if (file >= 0) {
+        const double nameNeed = name >= 0 ? widths.at(name) : 0;
+        widths[file] = std::min(widths.at(file), std::max(rest / 3, rest - nameNeed));
+    }
+    if (name >= 0)
+        widths[name] = std::max(0.0, rest - (file >= 0 ? widths.at(file) : 0));
+    // Too many for the page (never with these columns on A4): all shrink alike.
+    double total = 0;
+    for (const double w : widths)
+        total += w;
+    QList<double> lefts;
+    double x = page.left();
+    for (double &w : widths) {
+        if (total > page.width())
+            w *= page.width() / total;
         lefts.append(x);
-        widths.append(page.width() * columnWeight(c) / totalWeight);
-        x += widths.back();
+        x += w;
     }
 
     const QPen grid(Qt::gray, 0);
@@ -113,6 +154,17 @@ bool ResultsReport::print(const ResultsFilter &model, const QList<int> &columns,
         }
         y += rowHeight;
     }
+
+    // The summary after the rows, on a page of its own when it does not fit.
+    const double summaryHeight = ResultsSummary::height(cellFont, printer);
+    y += rowHeight;
+    if (y + summaryHeight > bottom) {
+        drawPageNumber();
+        printer->newPage();
+        ++pageNumber;
+        y = page.top();
+    }
+    ResultsSummary::of(model).paint(painter, QRectF(page.left(), y, page.width(), summaryHeight), cellFont, printer);
     drawPageNumber();
     return painter.end();
 }

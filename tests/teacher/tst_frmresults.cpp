@@ -126,6 +126,7 @@ private Q_SLOTS:
     void printToPdf_data();
     void printToPdf();
     void printoutRepeatsTheHeaderOnEveryPage();
+    void printoutCutsNoCell();
     void opensLargeFileQuickly();
 };
 
@@ -699,6 +700,29 @@ void TestFrmResults::printoutRepeatsTheHeaderOnEveryPage()
     // Every row once, none lost or doubled at a page break.
     for (int i = 0; i < Records; ++i)
         QCOMPARE(all.count(QStringLiteral("Ученик %1").arg(1000 + i)), 1);
+}
+
+void TestFrmResults::printoutCutsNoCell()
+{
+    // Several files open: the file column takes room too. Every date, time,
+    // class and header prints whole, and the summary ends the printout.
+    const QString second = m_dir.filePath(QStringLiteral("кабинет 12-3.dt"));
+    writeFile(second, "03.09.2026\t09:12:44\tНовиков, 10 «В»\tоценки: 4, 4\r\n"
+                      "28.09.2026\t23:58:08\tОрлова, 11б\tоценки: 5, 5\r\n");
+    m_dialogs->filesToOpen = {m_file, second};
+    child<QAction>("ActOpen")->trigger();
+    const QString pdf = m_dir.filePath(QStringLiteral("whole.pdf"));
+    m_dialogs->fileToSave = pdf;
+    child<QAction>("ActPdf")->trigger();
+    QVERIFY(m_dialogs->warnings.isEmpty());
+
+    const QString text = run(QStringLiteral(PDFTOTEXT), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY2(!text.contains(u'…'), qPrintable(text));
+    for (const char *whole : {"Дата", "Время", "Ученик", "Класс", "Тема 1", "Тема 2", "Итог", "Файл",
+                              "03.09.2026", "09:12:44", "28.09.2026", "23:58:08", "10В", "11Б", "15.12.2026",
+                              "30.11.2026", "не запись", "res.dt", "кабинет 12-3.dt",
+                              "Записей: 7, учеников: 7", "Средний"})
+        QVERIFY2(text.contains(QString::fromUtf8(whole)), whole);
 }
 
 void TestFrmResults::opensLargeFileQuickly()

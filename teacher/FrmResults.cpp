@@ -2,6 +2,7 @@
 
 #include "CsvWriter.h"
 #include "ReadyDrawn.h"
+#include "QuestionsModel.h"
 #include "ResultsDialogs.h"
 #include "ResultsFilter.h"
 #include "ResultsLog.h"
@@ -23,11 +24,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -43,6 +47,21 @@ enum ClassEntry { AllClasses, OneClass, WithoutClass };
 // Reloads wait this long after a change, and come at most this often.
 constexpr qint64 SettleMs = 250;
 constexpr qint64 ReloadGap = 1000;
+
+// The share who answered right as a bar under its text: green for right.
+class ShareBarDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const double share = index.data(QuestionsModel::RawRole).toInt() / 100.0;
+        const QRectF bar = QRectF(option.rect).adjusted(2, option.rect.height() * 0.72, -2, -2);
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->fillRect(QRectF(bar.left(), bar.top(), bar.width() * share, bar.height()), QColor(0x2E, 0x8B, 0x3E));
+        painter->fillRect(QRectF(bar.left() + bar.width() * share, bar.top(), bar.width() * (1 - share), bar.height()),
+                          QColor(0xD3, 0x3B, 0x3B));
+    }
+};
 constexpr int EntryKindRole = Qt::UserRole + 1;
 
 } // namespace
@@ -168,7 +187,9 @@ void FrmResults::buildWindow()
     m_summary = new SummaryView(central);
     layout->addWidget(m_summary);
 
-    m_tblResults = new QTableView(central);
+    m_tabs = new QTabWidget(central);
+    m_tabs->setObjectName(QStringLiteral("TabsResults"));
+    m_tblResults = new QTableView(m_tabs);
     m_tblResults->setObjectName(QStringLiteral("TblResults"));
     m_tblResults->setModel(m_filter);
     m_tblResults->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -190,7 +211,33 @@ void FrmResults::buildWindow()
     // Oldest first, as the records were written; any column sorts on a click.
     header->setSortIndicator(ResultsModel::Date, Qt::AscendingOrder);
     m_tblResults->setSortingEnabled(true);
-    layout->addWidget(m_tblResults, 1);
+    m_tabs->addTab(m_tblResults, ResultsTexts::TabTable);
+
+    // Which questions the class missed, where the records carry the answers.
+    auto *questionsPage = new QWidget(m_tabs);
+    auto *questionsLayout = new QVBoxLayout(questionsPage);
+    m_lblQuestions = new QLabel(questionsPage);
+    m_lblQuestions->setObjectName(QStringLiteral("LblQuestions"));
+    m_lblQuestions->setWordWrap(true);
+    m_questions = new QuestionsModel(this);
+    m_tblQuestions = new QTableView(questionsPage);
+    m_tblQuestions->setObjectName(QStringLiteral("TblQuestions"));
+    m_tblQuestions->setModel(m_questions);
+    m_tblQuestions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tblQuestions->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tblQuestions->setWordWrap(true);
+    m_tblQuestions->verticalHeader()->setVisible(false);
+    m_tblQuestions->setItemDelegateForColumn(QuestionsModel::Right, new ShareBarDelegate(m_tblQuestions));
+    QHeaderView *questionsHeader = m_tblQuestions->horizontalHeader();
+    questionsHeader->setSectionResizeMode(QuestionsModel::Number, QHeaderView::ResizeToContents);
+    questionsHeader->setSectionResizeMode(QuestionsModel::Text, QHeaderView::Stretch);
+    questionsHeader->setSectionResizeMode(QuestionsModel::Right, QHeaderView::ResizeToContents);
+    questionsHeader->setSectionResizeMode(QuestionsModel::Wrong, QHeaderView::Stretch);
+    m_tblQuestions->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    questionsLayout->addWidget(m_lblQuestions);
+    questionsLayout->addWidget(m_tblQuestions, 1);
+    m_tabs->addTab(questionsPage, ResultsTexts::TabQuestions);
+    layout->addWidget(m_tabs, 1);
 
     m_lblStatus = new QLabel(this);
     m_lblStatus->setObjectName(QStringLiteral("LblStatus"));
@@ -251,8 +298,24 @@ void FrmResults::open(const QStringList &files, bool warn)
     m_problems.clear();
     // Taken before reading: a record written meanwhile shows at the next look.
     m_stamps = stamps(absolute);
-    QList<ResultsModel::Row> rows = ResultsModel::read(absolute, &m_problems);
+    setRows(absolute, ResultsModel::read(absolute, &m_problems));
+    m_followFiles = true;
+    watch();
+    if (warn && !m_problems.isEmpty())
+        m_dialogs->warn(this, m_problems.join(u'\n'));
+}
 
+void FrmResults::showRows(const QStringList &sources, QList<ResultsModel::Row> rows)
+{
+    m_followFiles = false;
+    m_reloadTimer.stop();
+    m_problems.clear();
+    setRows(sources, std::move(rows));
+    watch();
+}
+
+void FrmResults::setRows(const QStringList &sources, QList<ResultsModel::Row> rows)
+{
     // The first dates of the range filter: the span of the records.
     QDate first;
     QDate last;
@@ -264,17 +327,14 @@ void FrmResults::open(const QStringList &files, bool warn)
         if (!last.isValid() || r.record.date > last)
             last = r.record.date;
     }
-    m_model->setRows(absolute, std::move(rows));
+    m_model->setRows(sources, std::move(rows));
     if (!m_chkFrom->isChecked() && first.isValid())
         m_dtpFrom->setDate(first);
     if (!m_chkTo->isChecked() && last.isValid())
         m_dtpTo->setDate(last);
-    m_tblResults->setColumnHidden(ResultsModel::File, absolute.size() < 2);
+    m_tblResults->setColumnHidden(ResultsModel::File, sources.size() < 2);
     updateClasses();
     updateStatus();
-    watch();
-    if (warn && !m_problems.isEmpty())
-        m_dialogs->warn(this, m_problems.join(u'\n'));
 }
 
 QStringList FrmResults::startFiles(const QStringList &named)
@@ -287,7 +347,7 @@ void FrmResults::scheduleReload()
     // A quarter of a second lets a record's writing end; a change meanwhile
     // does not put the reload off, or a class finishing one pupil after
     // another would leave the table stale until the last.
-    if (m_reloadTimer.isActive())
+    if (m_reloadTimer.isActive() || !m_followFiles)
         return;
     const qint64 since = m_lastReload ? m_clock->elapsedMs() - *m_lastReload : ReloadGap;
     m_reloadTimer.start(int(std::clamp<qint64>(ReloadGap - since, SettleMs, ReloadGap)));
@@ -295,6 +355,8 @@ void FrmResults::scheduleReload()
 
 void FrmResults::reload()
 {
+    if (!m_followFiles)
+        return;
     m_lastReload = m_clock->elapsedMs();
     const int scroll = m_tblResults->verticalScrollBar()->value();
     open(m_model->files());
@@ -320,7 +382,7 @@ void FrmResults::watch()
     if (!m_watcher->directories().isEmpty())
         m_watcher->removePaths(m_watcher->directories());
     QStringList paths;
-    for (const QString &f : m_model->files()) {
+    for (const QString &f : m_followFiles ? m_model->files() : QStringList()) {
         if (QFileInfo::exists(f))
             paths.append(f);
         const QString folder = QFileInfo(f).absolutePath();
@@ -400,6 +462,10 @@ void FrmResults::updateStatus()
     parts.append(m_problems);
     m_lblStatus->setText(parts.join(QStringLiteral(" · ")));
     m_summary->setSummary(ResultsSummary::of(*m_filter));
+    m_questions->update(*m_filter);
+    m_lblQuestions->setText(m_questions->attempts() ? ResultsTexts::AnswersCount.arg(m_questions->attempts())
+                                                    : ResultsTexts::NoAnswers);
+    m_tblQuestions->setVisible(m_questions->attempts() > 0);
 }
 
 QList<int> FrmResults::shownColumns() const
@@ -450,7 +516,9 @@ void FrmResults::ActReload_Triggered()
 
 void FrmResults::ActExport_Triggered()
 {
-    QString suggested = ResultsTexts::SuggestedName;
+    // On the questions tab, the questions are what is shown and exported.
+    const bool questions = m_tabs->currentIndex() == 1;
+    QString suggested = questions ? ResultsTexts::QuestionsSuggestedName : ResultsTexts::SuggestedName;
     if (const std::optional<QString> cls = m_filter->classFilter(); cls && !cls->isEmpty())
         suggested += u' ' + *cls;
     const QString path = askSavePath(ResultsTexts::ExportCsv, suggested, ResultsTexts::CsvFilter,
@@ -459,9 +527,17 @@ void FrmResults::ActExport_Triggered()
         return;
 
     QList<CsvWriter::Column> columns;
-    for (const int c : shownColumns())
-        columns.append({ResultsModel::columnTitle(c), c, ResultsModel::RawRole});
-    const QByteArray bytes = CsvWriter(columns).write(*m_filter);
+    const QAbstractItemModel &rows = questions ? static_cast<const QAbstractItemModel &>(*m_questions) : *m_filter;
+    if (questions) {
+        for (int c = 0; c < QuestionsModel::ColumnCount; ++c)
+            columns.append({c == QuestionsModel::Right ? ResultsTexts::ColumnRightPercent
+                                                       : m_questions->headerData(c, Qt::Horizontal).toString(),
+                            c, QuestionsModel::RawRole});
+    } else {
+        for (const int c : shownColumns())
+            columns.append({ResultsModel::columnTitle(c), c, ResultsModel::RawRole});
+    }
+    const QByteArray bytes = CsvWriter(columns).write(rows);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         m_dialogs->warn(this, ResultsTexts::SaveFailed.arg(QDir::toNativeSeparators(path), file.errorString()));

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "ResultsDialogs.h"
+#include "ResultsModel.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -21,8 +22,9 @@ class QLineEdit;
 class QPrinter;
 class QTableView;
 class ResultsFilter;
-class ResultsModel;
 class SummaryView;
+class QuestionsModel;
+class QTabWidget;
 
 // The teacher's window: the records of one or more results files as a table
 // that sorts by any column, filters by class, dates and name, follows the
@@ -42,6 +44,9 @@ public:
     // Files that cannot be read are named in the status line and, when
     // `warn` is set, in a warning.
     void open(const QStringList &files, bool warn = false);
+    // Shows rows read elsewhere (a classroom server's attempts, whose records
+    // may carry the answers), under the names of their sources.
+    void showRows(const QStringList &sources, QList<ResultsModel::Row> rows);
     // The files to show at start: those named, else the results file of the
     // current directory.
     static QStringList startFiles(const QStringList &named);
@@ -59,6 +64,7 @@ public Q_SLOTS:
 private:
     void buildWindow();
     void reload();
+    void setRows(const QStringList &sources, QList<ResultsModel::Row> rows);
     // A file changed: reloads soon, and at most once a second while pupils
     // keep finishing.
     void scheduleReload();
@@ -87,6 +93,7 @@ private:
     QTimer m_pollTimer;
     QList<std::pair<qint64, QDateTime>> m_stamps; // size and time of each file when read
     QStringList m_problems;
+    bool m_followFiles = false; // the rows are the files' and follow them
 
     QTableView *m_tblResults = nullptr;
     QComboBox *m_cboClass = nullptr;
@@ -97,5 +104,9 @@ private:
     QLineEdit *m_txtSearch = nullptr;
     QComboBox *m_cboAttempts = nullptr;
     SummaryView *m_summary = nullptr;
+    QuestionsModel *m_questions = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QLabel *m_lblQuestions = nullptr;
+    QTableView *m_tblQuestions = nullptr;
     QLabel *m_lblStatus = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ResultsReport.h"
 
+#include "QuestionsModel.h"
 #include "ResultsFilter.h"
 #include "ResultsModel.h"
 #include "ResultsSummary.h"
@@ -165,6 +166,52 @@ bool ResultsReport::print(const ResultsFilter &model, const QList<int> &columns,
         y = page.top();
     }
     ResultsSummary::of(model).paint(painter, QRectF(page.left(), y, page.width(), summaryHeight), cellFont, printer);
+    y += summaryHeight;
+
+    // Which questions were missed, where the attempts carry the answers.
+    QuestionsModel questions;
+    questions.update(model);
+    if (questions.attempts() > 0) {
+        const double bar = cellMetrics.height() * 0.5;
+        // A text that wraps, on the next page when it does not fit on this one.
+        const auto paragraph = [&](const QString &text, const QFont &f, double indent) {
+            painter.setFont(f);
+            const QRectF box(page.left() + indent, 0, page.width() - indent, page.height());
+            const QRectF needed = painter.boundingRect(box, int(Qt::TextWordWrap), text);
+            if (y + needed.height() > bottom) {
+                drawPageNumber();
+                printer->newPage();
+                ++pageNumber;
+                y = page.top();
+            }
+            painter.drawText(QRectF(box.left(), y, box.width(), needed.height()), int(Qt::TextWordWrap), text);
+            y += needed.height();
+        };
+        y += rowHeight * 0.5;
+        paragraph(ResultsTexts::TabQuestions, headFont, 0);
+        paragraph(ResultsTexts::AnswersCount.arg(questions.attempts()), cellFont, 0);
+        const double indent = cellMetrics.horizontalAdvance(QStringLiteral("00. "));
+        for (int r = 0; r < questions.rowCount(); ++r) {
+            const QuestionsModel::Question &q = questions.question(r);
+            y += rowHeight * 0.3;
+            QFont bold = cellFont;
+            bold.setBold(true);
+            paragraph(QStringLiteral("%1. %2").arg(q.page + 1).arg(questions.index(r, QuestionsModel::Text).data().toString()),
+                      bold, 0);
+            const QString right = ResultsTexts::ColumnRight + QStringLiteral(": ")
+                    + questions.index(r, QuestionsModel::Right).data().toString();
+            paragraph(right, cellFont, indent);
+            // The right share as a bar under its line.
+            const double share = questions.percent(q.right) / 100.0;
+            const QRectF full(page.left() + indent, y, (page.width() - indent) / 2, bar);
+            painter.fillRect(QRectF(full.left(), full.top(), full.width() * share, bar), QColor(0x2E, 0x8B, 0x3E));
+            painter.fillRect(QRectF(full.left() + full.width() * share, full.top(), full.width() * (1 - share), bar),
+                             QColor(0xD3, 0x3B, 0x3B));
+            y += bar * 1.5;
+            if (const QString wrong = questions.wrongText(q); !wrong.isEmpty())
+                paragraph(ResultsTexts::ColumnWrong + QStringLiteral(": ") + wrong, cellFont, indent);
+        }
+    }
     drawPageNumber();
     return painter.end();
 }

@@ -66,6 +66,23 @@ inline const QString AttemptsLast = QStringLiteral("Последняя попы�
 inline const QString AttemptsBest = QStringLiteral("Лучшая попытка каждого ученика");
 inline const QString AttemptsAll = QStringLiteral("Все попытки");
 
+// The questions tab.
+inline const QString TabTable = QStringLiteral("Таблица");
+inline const QString TabQuestions = QStringLiteral("Вопросы");
+inline const QString NoAnswers = QStringLiteral("В показанных записях нет ответов на вопросы: "
+                                                "файлы результатов их не хранят, их хранит сервер класса.");
+inline const QString AnswersCount = QStringLiteral("Попыток с ответами: %1. Сначала вопросы, "
+                                                   "на которые чаще всего отвечали неверно.");
+inline const QString ColumnQuestionNumber = QStringLiteral("№");
+inline const QString ColumnQuestion = QStringLiteral("Вопрос");
+inline const QString ColumnRight = QStringLiteral("Верно");
+inline const QString ColumnRightPercent = QStringLiteral("Верно, %");
+inline const QString ColumnWrong = QStringLiteral("Неверные ответы и без ответа");
+inline const QString RightShare = QStringLiteral("%1 % (%2)");
+inline const QString OptionShare = QStringLiteral("%1 — %2 %");
+inline const QString NoAnswer = QStringLiteral("нет ответа");
+inline const QString QuestionsSuggestedName = QStringLiteral("Вопросы");
+
 // The printout.
 inline const QString Count = QStringLiteral("Записей: %1");
 

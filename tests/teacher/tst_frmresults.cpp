@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void proxySortsAndFilters();
     void summaryAndAttempts_data();
     void summaryAndAttempts();
+    void questionsTab();
     void readsOnlyRegularFiles_data();
     void readsOnlyRegularFiles();
 
@@ -296,6 +298,98 @@ void TestFrmResults::summaryAndAttempts()
     child<QAction>("ActReload")->trigger();
     QFETCH(int, records);
     QCOMPARE(child<SummaryView>("SummaryView")->summary().records, records + (classEntry < 2 ? 1 : 0));
+}
+
+// Attempts that carry the answers, as a classroom server gives them, through
+// the window's rows. Four of 7Б with answers, one without; the shares are
+// worked out by hand.
+void TestFrmResults::questionsTab()
+{
+    // The right options, as on the pages counted from the top.
+    const ResultsRecord::Answers right{2, 2, 3, 3, 2, 4, 2, 4, 3, 4, 1, 3, 3, 1, 2};
+    const auto attempt = [](const char *name, std::optional<ResultsRecord::Answers> answers) {
+        ResultsModel::Row row;
+        row.record.valid = true;
+        row.record.date = QDate(2026, 12, 1);
+        row.record.time = QTime(10, 0);
+        row.record.pupil = QString::fromUtf8(name);
+        row.record.className = u"7Б"_s;
+        row.record.grade1 = row.record.grade2 = row.finalGrade = 4;
+        row.record.answers = answers;
+        return row;
+    };
+    ResultsRecord::Answers b = right; // question 1 untouched: its preset option stays chosen
+    b[0] = 0;
+    b[8] = 1;
+    b[14] = 0;
+    ResultsRecord::Answers c = right;
+    c[0] = 3;
+    c[8] = 2;
+    c[9] = 1;
+    ResultsRecord::Answers d = right;
+    d[0] = 0;
+    d[8] = 4;
+    d[14] = 4;
+    QList<ResultsModel::Row> rows{attempt("А", right), attempt("Б", b), attempt("В", c), attempt("Г", d),
+                                  attempt("Д", std::nullopt)};
+    rows.back().record.className = u"8А"_s;
+    rows.append(attempt("Е", std::nullopt));
+    m_window->showRows({u"сервер класса"_s}, rows);
+
+    auto *tabs = child<QTabWidget>("TabsResults");
+    QCOMPARE(tabs->tabText(1), u"Вопросы"_s);
+    tabs->setCurrentIndex(1);
+    QCOMPARE(child<QLabel>("LblQuestions")->text(),
+             u"Попыток с ответами: 4. Сначала вопросы, на которые чаще всего отвечали неверно."_s);
+    const QAbstractItemModel &questions = *child<QTableView>("TblQuestions")->model();
+    QVERIFY(child<QTableView>("TblQuestions")->isVisible());
+    QCOMPARE(questions.rowCount(), 15);
+    const auto rowText = [&questions](int r) {
+        QStringList cells;
+        for (int c = 0; c < questions.columnCount(); ++c)
+            cells.append(questions.index(r, c).data().toString());
+        return cells.join(u'|');
+    };
+    QCOMPARE(rowText(0), u"1|Ученый, от имени которого произошло слово \"Алгоритм\"|25 % (Аль-Хорезми)|"
+                         "Аль-Фараби — 50 %, Архимед — 25 %"_s);
+    QCOMPARE(rowText(1), u"9|Выберите блок, которым обозначается ввод данных и вывод результатов|25 % (параллелограмм)|"
+                         "прямоугольник — 25 %, овал — 25 %, ромб — 25 %"_s);
+    QCOMPARE(rowText(2), u"15|Дана блок-схема алгоритма. Определите значение переменной y при x=-3|50 % (9)|"
+                         "нет ответа — 25 %, -9 — 25 %"_s);
+    QCOMPARE(rowText(3), u"10|Выберите блок, которым обозначается проверка условий|75 % (ромб)|прямоугольник — 25 %"_s);
+    QStringList rest;
+    for (int r = 4; r < 15; ++r)
+        rest.append(questions.index(r, 0).data().toString() + u' ' + questions.index(r, 2).data().toString().section(u' ', 0, 1));
+    QCOMPARE(rest.join(u", "), u"2 100 %, 3 100 %, 4 100 %, 5 100 %, 6 100 %, 7 100 %, 8 100 %, 11 100 %, 12 100 %, "
+                                "13 100 %, 14 100 %"_s);
+
+    // The CSV of this tab is the questions' table, shares as numbers.
+    const QString csv = m_dir.filePath(u"questions.csv"_s);
+    m_dialogs->fileToSave = csv;
+    child<QAction>("ActExport")->trigger();
+    QVERIFY(m_dialogs->warnings.isEmpty());
+    const QJsonArray table = QJsonDocument::fromJson(run(QStringLiteral(PYTHON3), {QStringLiteral(READ_CSV), csv}).toUtf8()).array();
+    QCOMPARE(table.size(), 16);
+    QCOMPARE(table.at(0).toArray().at(2).toString(), u"Верно, %"_s);
+    QCOMPARE(table.at(1).toArray().at(0).toString(), u"1"_s);
+    QCOMPARE(table.at(1).toArray().at(2).toString(), u"25"_s);
+    QCOMPARE(table.at(1).toArray().at(3).toString(), u"Аль-Фараби — 50 %, Архимед — 25 %"_s);
+
+    // The printout ends with them.
+    const QString pdf = m_dir.filePath(u"questions.pdf"_s);
+    m_dialogs->fileToSave = pdf;
+    child<QAction>("ActPdf")->trigger();
+    const QString text = run(QStringLiteral(PDFTOTEXT), {pdf, QStringLiteral("-")}).simplified();
+    for (const QString &expected : {u"Вопросы"_s, u"Попыток с ответами: 4."_s, u"Верно: 25 % (Аль-Хорезми)"_s,
+                                    u"Аль-Фараби — 50 %, Архимед — 25 %"_s, u"нет ответа — 25 %, -9 — 25 %"_s})
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+    QVERIFY(text.indexOf(u"Записей: 6, учеников: 6"_s) < text.indexOf(u"Попыток с ответами"_s));
+
+    // A class whose records carry no answers: one line says so.
+    child<QComboBox>("CboClass")->setCurrentIndex(2); // 8А
+    QCOMPARE(child<QLabel>("LblQuestions")->text(), u"В показанных записях нет ответов на вопросы: "
+                                                    "файлы результатов их не хранят, их хранит сервер класса."_s);
+    QVERIFY(!child<QTableView>("TblQuestions")->isVisible());
 }
 
 // Something that is not a results file at the path a teacher opens: the

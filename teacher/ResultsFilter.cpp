@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <numeric>
+
 namespace {
 
 QString fold(const QString &text)
@@ -27,7 +29,7 @@ ResultsFilter::ResultsFilter(ResultsModel *model, QObject *parent)
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     setSourceModel(model);
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        m_nameKeys.clear();
+        m_nameRanks.clear();
         m_chosenStale = true;
     });
 }
@@ -152,6 +154,27 @@ bool ResultsFilter::narrowedIn(int sourceRow) const
     return m_name.isEmpty() || fold(r.pupil).contains(m_name);
 }
 
+void ResultsFilter::rankNames() const
+{
+    // The names' collation keys, made once and sorted once: each row then
+    // has its name's place in that order, and a comparison is of two numbers.
+    const int rows = m_model->rowCount();
+    QList<QCollatorSortKey> keys;
+    keys.reserve(rows);
+    for (int r = 0; r < rows; ++r)
+        keys.append(m_collator.sortKey(m_model->row(r).record.pupil));
+    QList<int> order(rows);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&keys](int a, int b) { return keys.at(a).compare(keys.at(b)) < 0; });
+    m_nameRanks.resize(rows);
+    int rank = 0;
+    for (int i = 0; i < rows; ++i) {
+        if (i > 0 && keys.at(order.at(i - 1)).compare(keys.at(order.at(i))) != 0)
+            ++rank;
+        m_nameRanks[order.at(i)] = rank;
+    }
+}
+
 bool ResultsFilter::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     const ResultsModel::Row &a = m_model->row(left.row());
@@ -174,13 +197,9 @@ bool ResultsFilter::lessThan(const QModelIndex &left, const QModelIndex &right) 
         break;
     case ResultsModel::Time: c = compareValues(ra.time, rb.time); break;
     case ResultsModel::Pupil:
-        if (m_nameKeys.size() != m_model->rowCount()) {
-            m_nameKeys.clear();
-            m_nameKeys.reserve(m_model->rowCount());
-            for (int r = 0, rows = m_model->rowCount(); r < rows; ++r)
-                m_nameKeys.append(m_collator.sortKey(m_model->row(r).record.pupil));
-        }
-        c = m_nameKeys.at(left.row()).compare(m_nameKeys.at(right.row()));
+        if (m_nameRanks.size() != m_model->rowCount())
+            rankNames();
+        c = compareValues(m_nameRanks.at(left.row()), m_nameRanks.at(right.row()));
         break;
     case ResultsModel::Class:
         // Records without a class after all classes.

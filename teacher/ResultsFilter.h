@@ -51,6 +51,7 @@ private:
     bool narrowedIn(int sourceRow) const;
     // The attempt of each pupil that shows, by source row, when not all do.
     void choose() const;
+    void rankNames() const;
 
     const ResultsModel *m_model;
     std::optional<QString> m_class;
@@ -61,8 +62,8 @@ private:
     Attempts m_attempts = Attempts::All;
     mutable QList<bool> m_chosen; // by source row
     mutable bool m_chosenStale = true;
-    // The collation keys of the pupils' names, by source row, made at the
-    // first sort by name after the rows changed: comparing two keys is a
-    // comparison of bytes, where the collator would compare two texts anew.
-    mutable QList<QCollatorSortKey> m_nameKeys;
+    // Each source row's place in the order of the pupils' names, made at the
+    // first sort by name after the rows changed from the names' collation
+    // keys: the collator does not compare two texts anew at each step.
+    mutable QList<int> m_nameRanks;
 };

@@ -28,10 +28,9 @@ ResultsFilter::ResultsFilter(ResultsModel *model, QObject *parent)
 {
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     setSourceModel(model);
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        m_nameRanks.clear();
-        m_chosenStale = true;
-    });
+    // The chosen attempts are kept by source row: stale once rows move.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_chosenStale = true; });
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { m_chosenStale = true; });
 }
 
 void ResultsFilter::setClassFilter(const std::optional<QString> &className)
@@ -154,65 +153,81 @@ bool ResultsFilter::narrowedIn(int sourceRow) const
     return m_name.isEmpty() || fold(r.pupil).contains(m_name);
 }
 
-void ResultsFilter::rankNames() const
+namespace {
+
+// The pupils' names in the order of `collator`, as numbers in the rows, made
+// once from the names' collation keys: a sort compares two numbers.
+void rankNames(QList<ResultsModel::Row> &rows, const QCollator &collator)
 {
-    // The names' collation keys, made once and sorted once: each row then
-    // has its name's place in that order, and a comparison is of two numbers.
-    const int rows = m_model->rowCount();
+    if (rows.isEmpty() || rows.front().nameRank >= 0)
+        return;
     QList<QCollatorSortKey> keys;
-    keys.reserve(rows);
-    for (int r = 0; r < rows; ++r)
-        keys.append(m_collator.sortKey(m_model->row(r).record.pupil));
-    QList<int> order(rows);
+    keys.reserve(rows.size());
+    for (const ResultsModel::Row &row : rows)
+        keys.append(collator.sortKey(row.record.pupil));
+    QList<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&keys](int a, int b) { return keys.at(a).compare(keys.at(b)) < 0; });
-    m_nameRanks.resize(rows);
     int rank = 0;
-    for (int i = 0; i < rows; ++i) {
+    for (qsizetype i = 0; i < order.size(); ++i) {
         if (i > 0 && keys.at(order.at(i - 1)).compare(keys.at(order.at(i))) != 0)
             ++rank;
-        m_nameRanks[order.at(i)] = rank;
+        rows[order.at(i)].nameRank = rank;
     }
 }
 
-bool ResultsFilter::lessThan(const QModelIndex &left, const QModelIndex &right) const
+int compareRows(const ResultsModel::Row &a, const ResultsModel::Row &b, int column)
 {
-    const ResultsModel::Row &a = m_model->row(left.row());
-    const ResultsModel::Row &b = m_model->row(right.row());
     const ResultsRecord &ra = a.record;
     const ResultsRecord &rb = b.record;
-
     // Lines that are no record come first in ascending order, in file order.
     if (ra.valid != rb.valid)
-        return !ra.valid;
+        return ra.valid ? 1 : -1;
     if (!ra.valid)
-        return false;
-
-    int c = 0;
-    switch (left.column()) {
+        return 0;
+    switch (column) {
     case ResultsModel::Date:
-        c = compareValues(ra.date, rb.date);
-        if (c == 0)
-            c = compareValues(ra.time, rb.time);
-        break;
-    case ResultsModel::Time: c = compareValues(ra.time, rb.time); break;
-    case ResultsModel::Pupil:
-        if (m_nameRanks.size() != m_model->rowCount())
-            rankNames();
-        c = compareValues(m_nameRanks.at(left.row()), m_nameRanks.at(right.row()));
-        break;
+        if (const int c = compareValues(ra.date, rb.date))
+            return c;
+        return compareValues(ra.time, rb.time);
+    case ResultsModel::Time: return compareValues(ra.time, rb.time);
+    case ResultsModel::Pupil: return compareValues(a.nameRank, b.nameRank);
     case ResultsModel::Class:
         // Records without a class after all classes.
         if (ra.className.isEmpty() != rb.className.isEmpty())
-            c = ra.className.isEmpty() ? 1 : -1;
-        else
-            c = ResultsModel::compareClasses(ra.className, rb.className);
-        break;
-    case ResultsModel::Grade1: c = compareValues(ra.grade1, rb.grade1); break;
-    case ResultsModel::Grade2: c = compareValues(ra.grade2, rb.grade2); break;
-    case ResultsModel::Final: c = compareValues(a.finalGrade, b.finalGrade); break;
-    case ResultsModel::File: c = compareValues(a.file, b.file); break;
-    default: break;
+            return ra.className.isEmpty() ? 1 : -1;
+        return ResultsModel::compareClasses(ra.className, rb.className);
+    case ResultsModel::Grade1: return compareValues(ra.grade1, rb.grade1);
+    case ResultsModel::Grade2: return compareValues(ra.grade2, rb.grade2);
+    case ResultsModel::Final: return compareValues(a.finalGrade, b.finalGrade);
+    case ResultsModel::File: return compareValues(a.file, b.file);
+    default: return 0;
     }
-    return c < 0;
+}
+
+} // namespace
+
+void ResultsFilter::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= ResultsModel::ColumnCount) {
+        m_model->setOrder({});
+    } else {
+        // Rows that compare equal stay in file order, either way round.
+        m_model->setOrder([column, order, collator = m_collator](QList<ResultsModel::Row> &rows) {
+            if (column == ResultsModel::Pupil)
+                rankNames(rows, collator);
+            QList<int> sorted(rows.size());
+            std::iota(sorted.begin(), sorted.end(), 0);
+            std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+                const ResultsModel::Row &ra = rows.at(a);
+                const ResultsModel::Row &rb = rows.at(b);
+                const bool fileOrder = std::pair(ra.file, ra.record.lineNumber) < std::pair(rb.file, rb.record.lineNumber);
+                const int c = order == Qt::AscendingOrder ? compareRows(ra, rb, column) : compareRows(rb, ra, column);
+                return c != 0 ? c < 0 : fileOrder;
+            });
+            return sorted;
+        });
+    }
+    // The proxy keeps the model's order.
+    QSortFilterProxyModel::sort(-1, order);
 }

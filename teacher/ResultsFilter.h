@@ -12,7 +12,7 @@
 // a range of dates, and names containing a search text; sorted by the typed
 // values of any column. Everything that shows or exports rows reads this proxy.
 // It reads the rows' records from the model itself, not through data(): a
-// sort of a million rows would otherwise make tens of millions of QVariants.
+// filter or sort of a million rows would otherwise make millions of QVariants.
 class ResultsFilter final : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -38,12 +38,15 @@ public:
     // How many of the rows shown are records, not lines that are no record.
     int recordCount() const;
     const ResultsModel &records() const { return *m_model; }
+    // Sorts by the typed values of a column (-1: file order). The rows are
+    // put in order in the model, where a sort of 100,000 is one std::sort
+    // rather than the proxy's comparisons through model indexes.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // The model's row behind shown row `row`.
     const ResultsModel::Row &shownRow(int row) const;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
     void refilter();
@@ -51,9 +54,9 @@ private:
     bool narrowedIn(int sourceRow) const;
     // The attempt of each pupil that shows, by source row, when not all do.
     void choose() const;
-    void rankNames() const;
 
-    const ResultsModel *m_model;
+
+    ResultsModel *m_model;
     std::optional<QString> m_class;
     QDate m_from;
     QDate m_to;
@@ -62,8 +65,5 @@ private:
     Attempts m_attempts = Attempts::All;
     mutable QList<bool> m_chosen; // by source row
     mutable bool m_chosenStale = true;
-    // Each source row's place in the order of the pupils' names, made at the
-    // first sort by name after the rows changed from the names' collation
-    // keys: the collator does not compare two texts anew at each step.
-    mutable QList<int> m_nameRanks;
+
 };

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 ResultsModel::ResultsModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -34,7 +35,48 @@ void ResultsModel::setRows(const QStringList &files, QList<Row> rows)
         row.pupil = *it;
     }
     m_pupils = int(pupils.size());
+    applyOrder();
     endResetModel();
+}
+
+void ResultsModel::setOrder(Order order)
+{
+    m_order = std::move(order);
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QList<int> oldRows = applyOrder();
+    // The indexes that views keep follow their rows.
+    QList<int> newRow(oldRows.size());
+    for (qsizetype r = 0; r < oldRows.size(); ++r)
+        newRow[oldRows.at(r)] = int(r);
+    const QModelIndexList persistent = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(persistent.size());
+    for (const QModelIndex &i : persistent)
+        moved.append(index(newRow.value(i.row()), i.column()));
+    changePersistentIndexList(persistent, moved);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QList<int> ResultsModel::applyOrder()
+{
+    QList<int> order;
+    if (m_order) {
+        order = m_order(m_rows);
+    } else {
+        order.resize(m_rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+            const Row &ra = m_rows.at(a);
+            const Row &rb = m_rows.at(b);
+            return std::pair(ra.file, ra.record.lineNumber) < std::pair(rb.file, rb.record.lineNumber);
+        });
+    }
+    QList<Row> sorted;
+    sorted.reserve(m_rows.size());
+    for (const int r : order)
+        sorted.append(std::move(m_rows[r]));
+    m_rows = std::move(sorted);
+    return order;
 }
 
 QList<ResultsModel::Row> ResultsModel::read(const QStringList &files, QStringList *problems)

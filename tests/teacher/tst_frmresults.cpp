@@ -430,25 +430,33 @@ void TestFrmResults::readsOnlyRegularFiles()
 void TestFrmResults::tableShowsTypedRecords()
 {
     const ResultsModel &records = model();
+    // The model holds the rows in the table's order (here by date).
+    const auto rowOf = [&records](const char *pupil) {
+        for (int r = 0; r < records.rowCount(); ++r)
+            if (records.index(r, ResultsModel::Pupil).data().toString() == QString::fromUtf8(pupil))
+                return r;
+        return -1;
+    };
+    const int elkin = rowOf("Ёлкин Пётр");
     QStringList titles;
     for (int c = 0; c < ResultsModel::File; ++c)
         titles.append(records.headerData(c, Qt::Horizontal).toString());
     QCOMPARE(titles, QString::fromUtf8("Дата|Время|Ученик|Класс|Тема 1|Тема 2|Итог").split(u'|'));
 
-    const QModelIndex date = records.index(2, ResultsModel::Date);
+    const QModelIndex date = records.index(elkin, ResultsModel::Date);
     QCOMPARE(date.data().toString(), QStringLiteral("15.12.2026"));
     QCOMPARE(date.data(ResultsModel::RawRole), QVariant(QDate(2026, 12, 15)));
-    QCOMPARE(records.index(2, ResultsModel::Time).data(ResultsModel::RawRole), QVariant(QTime(11, 0)));
-    QCOMPARE(records.index(2, ResultsModel::Class).data().toString(), QStringLiteral("10А"));
-    QCOMPARE(records.index(0, ResultsModel::Final).data(ResultsModel::RawRole), QVariant(4));
-    QCOMPARE(records.index(0, ResultsModel::Grade1).data().typeId(), QMetaType::Int);
-    QCOMPARE(records.index(0, ResultsModel::Pupil).data(ResultsModel::FilePathRole).toString(), m_file);
+    QCOMPARE(records.index(elkin, ResultsModel::Time).data(ResultsModel::RawRole), QVariant(QTime(11, 0)));
+    QCOMPARE(records.index(elkin, ResultsModel::Class).data().toString(), QStringLiteral("10А"));
+    QCOMPARE(records.index(rowOf("Иванов Сергей"), ResultsModel::Final).data(ResultsModel::RawRole), QVariant(4));
+    QCOMPARE(records.index(rowOf("Иванов Сергей"), ResultsModel::Grade1).data().typeId(), QMetaType::Int);
+    QCOMPARE(records.index(rowOf("Иванов Сергей"), ResultsModel::Pupil).data(ResultsModel::FilePathRole).toString(), m_file);
 
     // The broken line is there, marked, with its text and where it stands.
-    const QModelIndex broken = records.index(4, ResultsModel::Date);
+    const QModelIndex broken = records.index(rowOf("обрывок строки"), ResultsModel::Date);
     QCOMPARE(broken.data(ResultsModel::ValidRole).toBool(), false);
     QCOMPARE(broken.data().toString(), QStringLiteral("не запись"));
-    QCOMPARE(records.index(4, ResultsModel::Pupil).data().toString(), QStringLiteral("обрывок строки"));
+    QCOMPARE(records.index(rowOf("обрывок строки"), ResultsModel::Pupil).data().toString(), QStringLiteral("обрывок строки"));
     QVERIFY(broken.data(Qt::ToolTipRole).toString().contains(QStringLiteral("Строка 5")));
 
     auto *table = child<QTableView>("TblResults");

@@ -4,19 +4,16 @@
 
 #include <QLocale>
 
+#include <limits>
 #include <numeric>
+#include <tuple>
+#include <vector>
 
 namespace {
 
 QString fold(const QString &text)
 {
     return ResultsModel::fold(text);
-}
-
-template <typename T>
-int compareValues(const T &a, const T &b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 } // namespace
@@ -176,33 +173,41 @@ void rankNames(QList<ResultsModel::Row> &rows, const QCollator &collator)
     }
 }
 
-int compareRows(const ResultsModel::Row &a, const ResultsModel::Row &b, int column)
+// A row's place by one column as one number: rows sort by these numbers
+// alone, without reaching back into the records. Lines that are no record
+// come before every record.
+qint64 sortKey(const ResultsModel::Row &row, int column, const QHash<QString, int> &classRanks)
 {
-    const ResultsRecord &ra = a.record;
-    const ResultsRecord &rb = b.record;
-    // Lines that are no record come first in ascending order, in file order.
-    if (ra.valid != rb.valid)
-        return ra.valid ? 1 : -1;
-    if (!ra.valid)
-        return 0;
+    const ResultsRecord &r = row.record;
+    if (!r.valid)
+        return std::numeric_limits<qint64>::min();
     switch (column) {
-    case ResultsModel::Date:
-        if (const int c = compareValues(ra.date, rb.date))
-            return c;
-        return compareValues(ra.time, rb.time);
-    case ResultsModel::Time: return compareValues(ra.time, rb.time);
-    case ResultsModel::Pupil: return compareValues(a.nameRank, b.nameRank);
-    case ResultsModel::Class:
-        // Records without a class after all classes.
-        if (ra.className.isEmpty() != rb.className.isEmpty())
-            return ra.className.isEmpty() ? 1 : -1;
-        return ResultsModel::compareClasses(ra.className, rb.className);
-    case ResultsModel::Grade1: return compareValues(ra.grade1, rb.grade1);
-    case ResultsModel::Grade2: return compareValues(ra.grade2, rb.grade2);
-    case ResultsModel::Final: return compareValues(a.finalGrade, b.finalGrade);
-    case ResultsModel::File: return compareValues(a.file, b.file);
+    case ResultsModel::Date: return r.date.toJulianDay() * 86400 + r.time.msecsSinceStartOfDay() / 1000;
+    case ResultsModel::Time: return r.time.msecsSinceStartOfDay();
+    case ResultsModel::Pupil: return row.nameRank;
+    case ResultsModel::Class: return classRanks.value(r.className);
+    case ResultsModel::Grade1: return r.grade1;
+    case ResultsModel::Grade2: return r.grade2;
+    case ResultsModel::Final: return row.finalGrade;
+    case ResultsModel::File: return row.file;
     default: return 0;
     }
+}
+
+// The classes in order, 7Б before 10А, and the records without one after all.
+QHash<QString, int> rankClasses(const QList<ResultsModel::Row> &rows)
+{
+    QHash<QString, int> ranks;
+    for (const ResultsModel::Row &row : rows)
+        ranks.insert(row.record.className, 0);
+    QStringList classes = ranks.keys();
+    classes.removeAll(QString());
+    std::sort(classes.begin(), classes.end(),
+              [](const QString &a, const QString &b) { return ResultsModel::compareClasses(a, b) < 0; });
+    for (qsizetype i = 0; i < classes.size(); ++i)
+        ranks[classes.at(i)] = int(i);
+    ranks[QString()] = int(classes.size());
+    return ranks;
 }
 
 } // namespace
@@ -216,15 +221,30 @@ void ResultsFilter::sort(int column, Qt::SortOrder order)
         m_model->setOrder([column, order, collator = m_collator](QList<ResultsModel::Row> &rows) {
             if (column == ResultsModel::Pupil)
                 rankNames(rows, collator);
-            QList<int> sorted(rows.size());
-            std::iota(sorted.begin(), sorted.end(), 0);
-            std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-                const ResultsModel::Row &ra = rows.at(a);
-                const ResultsModel::Row &rb = rows.at(b);
-                const bool fileOrder = std::pair(ra.file, ra.record.lineNumber) < std::pair(rb.file, rb.record.lineNumber);
-                const int c = order == Qt::AscendingOrder ? compareRows(ra, rb, column) : compareRows(rb, ra, column);
-                return c != 0 ? c < 0 : fileOrder;
+            const QHash<QString, int> classRanks = column == ResultsModel::Class ? rankClasses(rows)
+                                                                                 : QHash<QString, int>();
+            struct Key {
+                qint64 value;
+                qint64 fileOrder; // file, then line
+                int row;
+            };
+            std::vector<Key> keys;
+            keys.reserve(size_t(rows.size()));
+            for (int r = 0; r < rows.size(); ++r) {
+                const ResultsModel::Row &row = rows.at(r);
+                qint64 value = sortKey(row, column, classRanks);
+                // Descending: the order turned, lines that are no record last.
+                if (order == Qt::DescendingOrder)
+                    value = value == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -value;
+                keys.push_back({value, qint64(row.file) << 32 | row.record.lineNumber, r});
+            }
+            std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+                return std::tie(a.value, a.fileOrder, a.row) < std::tie(b.value, b.fileOrder, b.row);
             });
+            QList<int> sorted;
+            sorted.reserve(rows.size());
+            for (const Key &k : keys)
+                sorted.append(k.row);
             return sorted;
         });
     }

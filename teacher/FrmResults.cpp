@@ -55,12 +55,22 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const double share = index.data(QuestionsModel::RawRole).toInt() / 100.0;
-        const QRectF bar = QRectF(option.rect).adjusted(2, option.rect.height() * 0.72, -2, -2);
-        QStyledItemDelegate::paint(painter, option, index);
+        const int height = barHeight(option);
+        const QRectF bar(option.rect.left() + 2, option.rect.bottom() - height - 1, option.rect.width() - 4, height);
+        QStyleOptionViewItem text = option;
+        text.rect.setBottom(option.rect.bottom() - height - 2);
+        QStyledItemDelegate::paint(painter, text, index);
         painter->fillRect(QRectF(bar.left(), bar.top(), bar.width() * share, bar.height()), QColor(0x2E, 0x8B, 0x3E));
         painter->fillRect(QRectF(bar.left() + bar.width() * share, bar.top(), bar.width() * (1 - share), bar.height()),
                           QColor(0xD3, 0x3B, 0x3B));
     }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(0, barHeight(option) + 2);
+    }
+
+private:
+    static int barHeight(const QStyleOptionViewItem &option) { return std::max(3, option.fontMetrics.height() / 4); }
 };
 constexpr int EntryKindRole = Qt::UserRole + 1;
 
@@ -229,10 +239,14 @@ void FrmResults::buildWindow()
     m_tblQuestions->verticalHeader()->setVisible(false);
     m_tblQuestions->setItemDelegateForColumn(QuestionsModel::Right, new ShareBarDelegate(m_tblQuestions));
     QHeaderView *questionsHeader = m_tblQuestions->horizontalHeader();
+    // The question takes what the number, the right share and the wrong
+    // answers leave; long texts wrap.
+    questionsHeader->setSectionResizeMode(QHeaderView::Interactive);
     questionsHeader->setSectionResizeMode(QuestionsModel::Number, QHeaderView::ResizeToContents);
     questionsHeader->setSectionResizeMode(QuestionsModel::Text, QHeaderView::Stretch);
-    questionsHeader->setSectionResizeMode(QuestionsModel::Right, QHeaderView::ResizeToContents);
-    questionsHeader->setSectionResizeMode(QuestionsModel::Wrong, QHeaderView::Stretch);
+    const int charWidth = m_tblQuestions->fontMetrics().averageCharWidth();
+    questionsHeader->resizeSection(QuestionsModel::Right, charWidth * 24);
+    questionsHeader->resizeSection(QuestionsModel::Wrong, charWidth * 40);
     m_tblQuestions->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     questionsLayout->addWidget(m_lblQuestions);
     questionsLayout->addWidget(m_tblQuestions, 1);

@@ -84,10 +84,10 @@ private:
     void printShown(QPrinter &printer);
 
     std::unique_ptr<ResultsDialogs> m_dialogs;
+    std::unique_ptr<Clock> m_clock;
     ResultsModel *m_model;
     ResultsFilter *m_filter;
     QFileSystemWatcher *m_watcher;
-    std::unique_ptr<Clock> m_clock;
     std::optional<qint64> m_lastReload; // on m_clock, ms
     QTimer m_reloadTimer;
     QTimer m_pollTimer;

@@ -346,8 +346,8 @@ void TestFrmResults::questionsTab()
     QCOMPARE(questions.rowCount(), 15);
     const auto rowText = [&questions](int r) {
         QStringList cells;
-        for (int c = 0; c < questions.columnCount(); ++c)
-            cells.append(questions.index(r, c).data().toString());
+        for (int column = 0; column < questions.columnCount(); ++column)
+            cells.append(questions.index(r, column).data().toString());
         return cells.join(u'|');
     };
     QCOMPARE(rowText(0), u"1|Ученый, от имени которого произошло слово \"Алгоритм\"|25 % (Аль-Хорезми)|"

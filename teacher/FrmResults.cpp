@@ -60,9 +60,7 @@ public:
         QStyleOptionViewItem text = option;
         text.rect.setBottom(option.rect.bottom() - height - 2);
         QStyledItemDelegate::paint(painter, text, index);
-        painter->fillRect(QRectF(bar.left(), bar.top(), bar.width() * share, bar.height()), QColor(0x2E, 0x8B, 0x3E));
-        painter->fillRect(QRectF(bar.left() + bar.width() * share, bar.top(), bar.width() * (1 - share), bar.height()),
-                          QColor(0xD3, 0x3B, 0x3B));
+        ResultsSummary::paintShareBar(*painter, bar, share);
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {

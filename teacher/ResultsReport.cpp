@@ -173,17 +173,21 @@ bool ResultsReport::print(const ResultsFilter &model, const QList<int> &columns,
     questions.update(model);
     if (questions.attempts() > 0) {
         const double bar = cellMetrics.height() * 0.5;
-        // A text that wraps, on the next page when it does not fit on this one.
+        // What follows goes to the next page when it does not fit on this one.
+        const auto room = [&](double height) {
+            if (y + height <= bottom)
+                return;
+            drawPageNumber();
+            printer->newPage();
+            ++pageNumber;
+            y = page.top();
+        };
+        // A text that wraps.
         const auto paragraph = [&](const QString &text, const QFont &f, double indent) {
             painter.setFont(f);
             const QRectF box(page.left() + indent, 0, page.width() - indent, page.height());
             const QRectF needed = painter.boundingRect(box, int(Qt::TextWordWrap), text);
-            if (y + needed.height() > bottom) {
-                drawPageNumber();
-                printer->newPage();
-                ++pageNumber;
-                y = page.top();
-            }
+            room(needed.height());
             painter.drawText(QRectF(box.left(), y, box.width(), needed.height()), int(Qt::TextWordWrap), text);
             y += needed.height();
         };
@@ -203,10 +207,9 @@ bool ResultsReport::print(const ResultsFilter &model, const QList<int> &columns,
             paragraph(right, cellFont, indent);
             // The right share as a bar under its line.
             const double share = questions.percent(q.right) / 100.0;
-            const QRectF full(page.left() + indent, y, (page.width() - indent) / 2, bar);
-            painter.fillRect(QRectF(full.left(), full.top(), full.width() * share, bar), QColor(0x2E, 0x8B, 0x3E));
-            painter.fillRect(QRectF(full.left() + full.width() * share, full.top(), full.width() * (1 - share), bar),
-                             QColor(0xD3, 0x3B, 0x3B));
+            room(bar * 1.5);
+            ResultsSummary::paintShareBar(painter, QRectF(page.left() + indent, y, (page.width() - indent) / 2, bar),
+                                          share);
             y += bar * 1.5;
             if (const QString wrong = questions.wrongText(q); !wrong.isEmpty())
                 paragraph(ResultsTexts::ColumnWrong + QStringLiteral(": ") + wrong, cellFont, indent);

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 // The grades' colours in the bars, 2 to 5: red to green, apart in grey too.
@@ -145,6 +147,13 @@ void ResultsSummary::paint(QPainter &painter, const QRectF &area, const QFont &f
         painter.setPen(Qt::black);
     }
     painter.restore();
+}
+
+void ResultsSummary::paintShareBar(QPainter &painter, const QRectF &bar, double share)
+{
+    const double right = bar.width() * std::clamp(share, 0.0, 1.0);
+    painter.fillRect(QRectF(bar.left(), bar.top(), right, bar.height()), GradeColours[3]);
+    painter.fillRect(QRectF(bar.left() + right, bar.top(), bar.width() - right, bar.height()), GradeColours[0]);
 }
 
 SummaryView::SummaryView(QWidget *parent)

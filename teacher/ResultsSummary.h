@@ -37,6 +37,8 @@ struct ResultsSummary {
     // in `area` (its height: height() of the same font and device).
     void paint(QPainter &painter, const QRectF &area, const QFont &font, QPaintDevice *device) const;
     static double height(const QFont &font, QPaintDevice *device);
+    // A bar of a share 0..1 who answered right: green for it, red for the rest.
+    static void paintShareBar(QPainter &painter, const QRectF &bar, double share);
 };
 
 // The summary in the window, above the table.

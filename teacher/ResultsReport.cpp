@@ -127,6 +127,11 @@ bool ResultsReport::print(const ResultsFilter &model, const QList<int> &columns,
         painter.setPen(Qt::black);
         painter.drawText(page, int(Qt::AlignRight | Qt::AlignBottom), QString::number(pageNumber));
     };
+    const auto nextPage = [&] {
+        drawPageNumber();
+        printer->newPage();
+        ++pageNumber;
+    };
 
     // The title block, on the first page only.
     double y = page.top();
@@ -143,9 +148,7 @@ bool ResultsReport::print(const ResultsFilter &model, const QList<int> &columns,
 
     for (int r = 0, rows = model.rowCount(); r < rows; ++r) {
         if (y + rowHeight > bottom) {
-            drawPageNumber();
-            printer->newPage();
-            ++pageNumber;
+            nextPage();
             y = drawHeader(page.top());
         }
         for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -160,9 +163,7 @@ bool ResultsReport::print(const ResultsFilter &model, const QList<int> &columns,
     const double summaryHeight = ResultsSummary::height(cellFont, printer);
     y += rowHeight;
     if (y + summaryHeight > bottom) {
-        drawPageNumber();
-        printer->newPage();
-        ++pageNumber;
+        nextPage();
         y = page.top();
     }
     ResultsSummary::of(model).paint(painter, QRectF(page.left(), y, page.width(), summaryHeight), cellFont, printer);
@@ -177,9 +178,7 @@ bool ResultsReport::print(const ResultsFilter &model, const QList<int> &columns,
         const auto room = [&](double height) {
             if (y + height <= bottom)
                 return;
-            drawPageNumber();
-            printer->newPage();
-            ++pageNumber;
+            nextPage();
             y = page.top();
         };
         // A text that wraps.

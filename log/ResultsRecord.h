@@ -14,15 +14,11 @@
 // the name as typed (often with the class after a comma), and the grades text.
 // A line that does not read as a record keeps its text and says so.
 struct ResultsRecord {
-    // How a date such as "04/05/26" is read: day first (most of Europe and
-    // the C locale) or month first (the United States).
-    enum class DateOrder { DayFirst, MonthFirst };
-
     // The options a pupil chose, by question: 0 for none, 1 to 4 for the
     // option's place on the page counted from the top (the on-screen index
-    // plus one). Question 1 starts with an option chosen, so a pupil who
-    // never touches it has that one. Results files hold no answers; a
-    // classroom server keeps them with each attempt.
+    // plus one). Question 1 starts with an option chosen: a 0 stored for it
+    // counts as that option. Results files hold no answers; a classroom
+    // server keeps them with each attempt.
     static constexpr int QuestionCount = 15;
     using Answers = std::array<quint8, QuestionCount>;
 

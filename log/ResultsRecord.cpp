@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace {
 
@@ -14,13 +13,13 @@ namespace {
 constexpr QLocale::Language KnownLanguages[] = {
     QLocale::Russian, QLocale::English, QLocale::Ukrainian, QLocale::Belarusian,
     QLocale::Kazakh, QLocale::German, QLocale::French, QLocale::Spanish,
-    QLocale::Italian, QLocale::Polish, QLocale::Turkish,
+    QLocale::Italian, QLocale::Polish, QLocale::Turkish, QLocale::Arabic, QLocale::Persian,
 };
 
 QString normalWord(QStringView word)
 {
     QString w = word.toString().toLower();
-    w.remove(u'.');
+    w.removeIf([](QChar c) { return c == u'.' || c.isSpace(); });
     return w;
 }
 
@@ -85,40 +84,75 @@ int meridiemOf(QStringView word)
     return marks.value(normalWord(word));
 }
 
+// At most this many runs in one field: more is no date, time or grades text.
+constexpr int MaxTokens = 8;
+
 struct Token {
     QStringView text;
     bool number = false;
-    int value = 0;
-    QChar separatorBefore; // the first character between this token and the last
+    int value = 0;         // a number of up to four digits, else -1
+    QChar separatorBefore; // what stands between this token and the last, see tokens()
 };
 
-// Runs of digits and runs of letters; everything else separates them.
-QList<Token> tokens(QStringView text)
+struct Tokens {
+    std::array<Token, MaxTokens> items;
+    int size = 0;
+    bool overflow = false;
+
+    const Token &at(int i) const { return items[size_t(i)]; }
+    const Token *begin() const { return items.data(); }
+    const Token *end() const { return items.data() + size; }
+};
+
+// A digit of any script ("٣", "۳", "३" as well as "3"), or -1.
+int digitOf(QChar c)
 {
-    QList<Token> result;
+    if (c.unicode() < 128)
+        return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1;
+    return c.isDigit() ? c.digitValue() : -1;
+}
+
+// Neither a blank, nor a mark of writing direction (which the results file
+// keeps as a blank or U+FFFD): what truly separates two runs.
+bool separates(QChar c)
+{
+    return !c.isSpace() && c.category() != QChar::Other_Format && c != QChar::ReplacementCharacter;
+}
+
+// Runs of digits and runs of letters; everything else separates them. A
+// token's separator is the first character between it and the last token
+// that is not a blank nor a mark of direction, else the first blank.
+Tokens tokens(QStringView text)
+{
+    Tokens result;
     qsizetype i = 0;
     QChar separator;
-    while (i < text.size()) {
-        const QChar c = text.at(i);
-        const bool digit = c.isDigit() && c.unicode() < 128;
+    const qsizetype size = text.size();
+    while (i < size) {
+        const QChar c = text[i];
+        const bool digit = digitOf(c) >= 0;
         if (!digit && !c.isLetter()) {
-            if (separator.isNull())
+            if (separator.isNull() || (!separates(separator) && separates(c)))
                 separator = c;
             ++i;
             continue;
         }
-        qsizetype end = i;
-        while (end < text.size()
-               && (digit ? text.at(end).isDigit() && text.at(end).unicode() < 128
-                         : text.at(end).isLetter()))
-            ++end;
-        Token t;
-        t.text = text.sliced(i, end - i);
-        t.number = digit;
-        t.separatorBefore = separator;
-        if (digit)
-            t.value = t.text.size() <= 4 ? t.text.toInt() : -1;
-        result.append(t);
+        qsizetype end = i + 1;
+        int value = digit ? digitOf(c) : 0;
+        if (digit) {
+            for (int d; end < size && (d = digitOf(text[end])) >= 0; ++end)
+                value = value * 10 + d;
+            if (end - i > 4)
+                value = -1;
+        } else {
+            while (end < size && text[end].isLetter())
+                ++end;
+        }
+        if (result.size == MaxTokens) {
+            result.overflow = true;
+            return result;
+        }
+        result.items[size_t(result.size++)] = {text.sliced(i, end - i), digit, value, separator};
         separator = QChar();
         i = end;
     }
@@ -132,29 +166,134 @@ int fullYear(const Token &t)
     return t.text.size() == 4 ? t.value : -1;
 }
 
-QDate dayMonth(int first, int second, int year, ResultsRecord::DateOrder order)
+// A date as read from its field. A slash date whose two first numbers are
+// both 12 or less waits for the order its group of the file takes.
+struct DateRead {
+    QDate date;
+    bool pending = false;
+    int first = 0;
+    int second = 0;
+    int year = 0;
+    // What a slash date tells of the order of its group.
+    bool dayFirst = false;
+    bool monthFirst = false;
+};
+
+DateRead parseDate(QStringView text)
 {
-    // A number above 12 cannot be the month, whatever the file's habit.
-    if (first > 12 && second <= 12)
-        order = ResultsRecord::DateOrder::DayFirst;
-    else if (second > 12 && first <= 12)
-        order = ResultsRecord::DateOrder::MonthFirst;
-    return order == ResultsRecord::DateOrder::DayFirst ? QDate(year, second, first)
-                                                       : QDate(year, first, second);
+    const Tokens all = tokens(text);
+    if (all.overflow)
+        return {};
+    std::array<const Token *, MaxTokens> numbers{};
+    int count = 0;
+    int month = 0;
+    for (const Token &t : all) {
+        if (t.number) {
+            numbers[size_t(count++)] = &t;
+            continue;
+        }
+        if (const int m = monthOf(t.text)) {
+            if (month != 0 && month != m)
+                return {};
+            month = m;
+        }
+    }
+
+    DateRead read;
+    if (month != 0) {
+        // "31 Dec 2026", "Dec 31, 2026", "31 дек. 2026 г.": a day and a year.
+        if (count != 2)
+            return {};
+        const bool firstIsYear = numbers[0]->text.size() > 2;
+        const Token &day = *numbers[firstIsYear ? 1 : 0];
+        const Token &year = *numbers[firstIsYear ? 0 : 1];
+        if (day.text.size() > 2)
+            return {};
+        read.date = QDate(fullYear(year), month, day.value);
+        return read;
+    }
+
+    if (count != 3)
+        return {};
+    const Token &a = *numbers[0];
+    const Token &b = *numbers[1];
+    if (a.text.size() == 4) { // "2026-12-31", "2026/12/31", "2026. 12. 31."
+        read.date = QDate(a.value, b.value, numbers[2]->value);
+        return read;
+    }
+    if (a.text.size() > 2 || b.text.size() > 2)
+        return {};
+    const int year = fullYear(*numbers[2]);
+    if (year < 0 || a.value < 1 || b.value < 1)
+        return {};
+    // Dots, dashes and blanks are always day first; so is a date whose first
+    // number cannot be a month. Only a slash date may come either way round.
+    if (b.separatorBefore != u'/' || (a.value > 12 && b.value <= 12)) {
+        read.dayFirst = b.separatorBefore == u'/';
+        read.date = QDate(year, b.value, a.value);
+    } else if (b.value > 12 && a.value <= 12) {
+        read.monthFirst = true;
+        read.date = QDate(year, a.value, b.value);
+    } else if (a.value <= 12 && b.value <= 12) {
+        read.pending = true;
+        read.first = a.value;
+        read.second = b.value;
+        read.year = year;
+    }
+    return read;
 }
 
-// A date with all three parts in digits and the year last, written with
-// slashes: the only form in which day and month may come either way round.
-bool isSlashDate(const QList<Token> &numbers)
-{
-    return numbers.size() == 3 && numbers.at(0).text.size() <= 2
-            && numbers.at(1).separatorBefore == u'/';
-}
+// A time and whether it carried an AM/PM mark.
+struct TimeRead {
+    QTime time;
+    bool meridiem = false;
+};
 
-QStringView firstField(QStringView line)
+TimeRead parseTime(QStringView text)
 {
-    const qsizetype tab = line.indexOf(ResultsRecord::FieldSeparator);
-    return tab < 0 ? line : line.first(tab);
+    // Hours, minutes and perhaps seconds, then perhaps an AM/PM mark (which
+    // some languages put in front, and Spanish writes "p. m.") and a time
+    // zone, which is left aside.
+    const Tokens all = tokens(text);
+    if (all.overflow)
+        return {};
+    int meridiem = 0;
+    std::array<int, 3> parts{};
+    int count = 0;
+    bool inNumbers = false;
+    bool afterNumbers = false;
+    const Token *previousWord = nullptr;
+    for (const Token &t : all) {
+        if (t.number && !afterNumbers) {
+            if (inNumbers && t.separatorBefore != u':' && t.separatorBefore != u'.')
+                return {};
+            if (t.text.size() > 2 || count == 3)
+                return {};
+            parts[size_t(count++)] = t.value;
+            inNumbers = true;
+            continue;
+        }
+        if (inNumbers)
+            afterNumbers = true;
+        if (t.number) {
+            previousWord = nullptr;
+            continue;
+        }
+        if (meridiem == 0)
+            meridiem = meridiemOf(t.text);
+        if (meridiem == 0 && previousWord && t.text.size() == 1 && previousWord->text.size() == 1)
+            meridiem = meridiemOf(previousWord->text.toString().append(t.text));
+        previousWord = &t;
+    }
+    if (count < 2)
+        return {};
+    int hour = parts[0];
+    if (meridiem != 0) {
+        if (hour < 1 || hour > 12)
+            return {};
+        hour = hour % 12 + (meridiem == 2 ? 12 : 0);
+    }
+    return {QTime(hour, parts[1], count == 3 ? parts[2] : 0), meridiem != 0};
 }
 
 QStringView withoutLineEnd(QStringView line)
@@ -171,8 +310,8 @@ bool parseGrades(QStringView text, int *grade1, int *grade2)
     text = text.trimmed();
     if (!text.startsWith(LogTexts::GradesLabel, Qt::CaseInsensitive))
         return false;
-    const QList<Token> parts = tokens(text.sliced(LogTexts::GradesLabel.size()));
-    if (parts.size() != 2 || !parts.at(0).number || !parts.at(1).number
+    const Tokens parts = tokens(text.sliced(LogTexts::GradesLabel.size()));
+    if (parts.overflow || parts.size != 2 || !parts.at(0).number || !parts.at(1).number
         || parts.at(1).separatorBefore != u',')
         return false;
     const auto isGrade = [](const Token &t) { return t.text.size() == 1 && t.value >= 2 && t.value <= 5; };
@@ -183,171 +322,161 @@ bool parseGrades(QStringView text, int *grade1, int *grade2)
     return true;
 }
 
-} // namespace
-
-QDate ResultsRecord::parseDate(QStringView text, DateOrder order)
+// A Latin letter typed for its Cyrillic twin on an English layout ("7A"
+// for "7А"); the other Latin letters stay as typed.
+QChar cyrillicLookAlike(QChar c)
 {
-    const QList<Token> all = tokens(text);
-    QList<Token> numbers;
-    int month = 0;
-    for (const Token &t : all) {
-        if (t.number) {
-            numbers.append(t);
-            continue;
-        }
-        if (const int m = monthOf(t.text)) {
-            if (month != 0 && month != m)
-                return {};
-            month = m;
-        }
-    }
-
-    if (month != 0) {
-        // "31 Dec 2026", "Dec 31, 2026", "31 дек. 2026 г.": a day and a year.
-        if (numbers.size() != 2)
-            return {};
-        const bool firstIsYear = numbers.at(0).text.size() > 2;
-        const Token &day = numbers.at(firstIsYear ? 1 : 0);
-        const Token &year = numbers.at(firstIsYear ? 0 : 1);
-        if (day.text.size() > 2)
-            return {};
-        return QDate(fullYear(year), month, day.value);
-    }
-
-    if (numbers.size() != 3)
-        return {};
-    if (numbers.at(0).text.size() == 4) // "2026-12-31", "2026/12/31", "2026. 12. 31."
-        return QDate(numbers.at(0).value, numbers.at(1).value, numbers.at(2).value);
-    if (numbers.at(0).text.size() > 2 || numbers.at(1).text.size() > 2)
-        return {};
-    const int year = fullYear(numbers.at(2));
-    if (year < 0)
-        return {};
-    return dayMonth(numbers.at(0).value, numbers.at(1).value, year,
-                    isSlashDate(numbers) ? order : DateOrder::DayFirst);
+    static constexpr std::pair<char16_t, char16_t> Twins[] = {
+        {u'A', u'А'}, {u'B', u'В'}, {u'E', u'Е'}, {u'K', u'К'}, {u'M', u'М'}, {u'H', u'Н'},
+        {u'O', u'О'}, {u'P', u'Р'}, {u'C', u'С'}, {u'T', u'Т'}, {u'X', u'Х'},
+        {u'a', u'а'}, {u'e', u'е'}, {u'o', u'о'}, {u'p', u'р'}, {u'c', u'с'}, {u'x', u'х'},
+    };
+    for (const auto &[latin, cyrillic] : Twins)
+        if (c == QChar(latin))
+            return QChar(cyrillic);
+    return c;
 }
 
-QTime ResultsRecord::parseTime(QStringView text)
+bool isOneOf(QChar c, QStringView set)
 {
-    // Hours, minutes and perhaps seconds, then perhaps an AM/PM mark (which
-    // some languages put in front) and a time zone, which is left aside.
-    const QList<Token> all = tokens(text);
-    int meridiem = 0;
-    QList<int> parts;
-    bool inNumbers = false;
-    bool afterNumbers = false;
-    for (const Token &t : all) {
-        if (t.number && !afterNumbers) {
-            if (inNumbers && t.separatorBefore != u':' && t.separatorBefore != u'.')
-                return {};
-            if (t.text.size() > 2)
-                return {};
-            parts.append(t.value);
-            inNumbers = true;
-            continue;
-        }
-        if (inNumbers)
-            afterNumbers = true;
-        if (!t.number && meridiem == 0)
-            meridiem = meridiemOf(t.text);
-    }
-    if (parts.size() < 2 || parts.size() > 3)
-        return {};
-    int hour = parts.at(0);
-    if (meridiem != 0) {
-        if (hour < 1 || hour > 12)
-            return {};
-        hour = hour % 12 + (meridiem == 2 ? 12 : 0);
-    }
-    return QTime(hour, parts.at(1), parts.size() == 3 ? parts.at(2) : 0);
+    return set.contains(c);
 }
 
-QString ResultsRecord::splitClass(QStringView name, QString &pupil)
+// "класс", "кл", "кл." in any case, alone: the word some pupils add.
+bool isClassWord(QStringView text)
 {
-    static const QRegularExpression classPattern(
-            QStringLiteral("^(\\d{1,2})[\\s-]*[\"«“„']?(\\p{L})?[\"»”']?(?:\\s*(?:класс|кл\\.?))?$"),
-            QRegularExpression::CaseInsensitiveOption);
-    name = name.trimmed();
-    pupil = name.toString();
-    const qsizetype comma = name.lastIndexOf(u',');
-    if (comma < 0)
-        return {};
-    const QRegularExpressionMatch match = classPattern.match(name.sliced(comma + 1).trimmed().toString());
-    if (!match.hasMatch())
-        return {};
-    const int number = match.capturedView(1).toInt();
-    if (number < 1 || number > 11)
-        return {};
-    pupil = name.first(comma).trimmed().toString();
-    return QString::number(number) + match.captured(2).toUpper();
+    return text.compare(u"класс", Qt::CaseInsensitive) == 0 || text.compare(u"кл", Qt::CaseInsensitive) == 0
+            || text.compare(u"кл.", Qt::CaseInsensitive) == 0;
 }
 
-ResultsRecord ResultsRecord::parse(QStringView line, DateOrder order)
+// The class of a text such as "7б", "10 А", "11 «В»", "5-г", "8 б класс":
+// its number 1..11 and its letter, or nothing (a zero number).
+std::pair<int, QChar> readClass(QStringView text)
 {
-    ResultsRecord r;
+    qsizetype i = 0;
+    int number = 0;
+    for (int d; i < text.size() && i < 3 && (d = digitOf(text[i])) >= 0; ++i)
+        number = number * 10 + d;
+    if (i == 0 || i > 2 || number < 1 || number > 11)
+        return {};
+    while (i < text.size() && (text[i].isSpace() || text[i] == u'-'))
+        ++i;
+    if (i < text.size() && isOneOf(text[i], u"\"«“„'"))
+        ++i;
+    QChar letter;
+    QStringView rest = text.sliced(i);
+    if (!rest.isEmpty() && !isClassWord(rest) && rest.front().isLetter()) {
+        letter = rest.front();
+        rest = rest.sliced(1);
+        if (!rest.isEmpty() && isOneOf(rest.front(), u"\"»”'"))
+            rest = rest.sliced(1);
+    }
+    rest = rest.trimmed();
+    if (!rest.isEmpty() && !isClassWord(rest))
+        return {};
+    return {number, letter};
+}
+
+// What parseText() keeps while it reads: the classes made so far, so that
+// the records of one class share one text, and the dates that wait for their
+// group's order.
+class Reader {
+public:
+    void read(QStringView line, int number, QList<ResultsRecord> &records);
+    void resolve(QList<ResultsRecord> &records) const;
+
+private:
+    QString className(int number, QChar letter);
+
+    struct Pending {
+        qsizetype record;
+        bool meridiem;
+        DateRead date;
+    };
+    QHash<int, QString> m_classes;
+    QList<Pending> m_pending;
+    // By group: without AM/PM marks, with them.
+    std::array<bool, 2> m_dayFirst{};
+    std::array<bool, 2> m_monthFirst{};
+};
+
+QString Reader::className(int number, QChar letter)
+{
+    letter = cyrillicLookAlike(letter).toUpper();
+    const int key = number << 16 | letter.unicode();
+    auto it = m_classes.find(key);
+    if (it == m_classes.end()) {
+        QString text = QString::number(number);
+        if (!letter.isNull())
+            text += letter;
+        it = m_classes.insert(key, text);
+    }
+    return *it;
+}
+
+void Reader::read(QStringView line, int number, QList<ResultsRecord> &records)
+{
+    ResultsRecord &r = records.emplace_back();
+    r.lineNumber = number;
     line = withoutLineEnd(line);
-    r.line = line.toString();
 
     // date, time, name, grades, as format() writes them
     QStringView fields[4];
     qsizetype start = 0;
-    for (int i = 0; i < 4; ++i) {
+    bool fourFields = true;
+    for (int i = 0; i < 4 && fourFields; ++i) {
         const qsizetype tab = line.indexOf(ResultsRecord::FieldSeparator, start);
-        if ((tab < 0) != (i == 3))
-            return r;
+        fourFields = (tab < 0) == (i == 3);
         fields[i] = line.sliced(start, (tab < 0 ? line.size() : tab) - start);
         start = tab + 1;
     }
-
     // The parts stay aside until the whole line reads as a record, so that a
     // line that does not carries nothing but its text.
-    const QDate date = parseDate(fields[0], order);
-    const QTime time = parseTime(fields[1]);
-    const QStringView name = fields[2].trimmed();
-    if (!date.isValid() || !time.isValid() || name.isEmpty()
-        || !parseGrades(fields[3], &r.grade1, &r.grade2))
-        return r;
-    r.date = date;
-    r.time = time;
-    r.className = splitClass(name, r.pupil);
+    DateRead date;
+    TimeRead time;
+    if (fourFields) {
+        date = parseDate(fields[0]);
+        time = parseTime(fields[1]);
+    }
+    if (!fourFields || !(date.date.isValid() || date.pending) || !time.time.isValid()
+        || !parseGrades(fields[3], &r.grade1, &r.grade2)) {
+        r.grade1 = r.grade2 = 0;
+        r.line = line.toString();
+        return;
+    }
     r.valid = true;
-    return r;
+    r.date = date.date;
+    r.time = time.time;
+    const int group = time.meridiem ? 1 : 0;
+    m_dayFirst[size_t(group)] = m_dayFirst[size_t(group)] || date.dayFirst;
+    m_monthFirst[size_t(group)] = m_monthFirst[size_t(group)] || date.monthFirst;
+    if (date.pending)
+        m_pending.append({records.size() - 1, time.meridiem, date});
+
+    // The class after the name's last comma, as "7Б"; the name without it.
+    // A name of blanks only is a record too, with an empty name.
+    const QStringView name = fields[2].trimmed();
+    const qsizetype comma = name.lastIndexOf(u',');
+    const auto [classNumber, letter] = comma < 0 ? std::pair<int, QChar>() : readClass(name.sliced(comma + 1).trimmed());
+    if (classNumber == 0) {
+        r.pupil = name.toString();
+        return;
+    }
+    r.pupil = name.first(comma).trimmed().toString();
+    r.className = className(classNumber, letter);
 }
 
-QList<ResultsRecord> ResultsRecord::parseText(const QString &text)
+void Reader::resolve(QList<ResultsRecord> &records) const
 {
-    const QList<QStringView> lines = QStringView(text).split(u'\n');
-
-    bool dayFirstSeen = false;
-    bool monthFirstSeen = false;
-    for (const QStringView line : lines) {
-        const QStringView date = firstField(line);
-        if (!date.contains(u'/'))
-            continue;
-        QList<Token> numbers = tokens(date);
-        numbers.removeIf([](const Token &t) { return !t.number; });
-        if (!isSlashDate(numbers))
-            continue;
-        dayFirstSeen = dayFirstSeen || numbers.at(0).value > 12;
-        monthFirstSeen = monthFirstSeen || numbers.at(1).value > 12;
+    for (const Pending &p : m_pending) {
+        const size_t group = p.meridiem ? 1 : 0;
+        const bool monthFirst = m_monthFirst[group] && !m_dayFirst[group] ? true
+                : m_dayFirst[group]                                       ? false
+                                                                          : p.meridiem;
+        records[p.record].date = monthFirst ? QDate(p.date.year, p.date.first, p.date.second)
+                                            : QDate(p.date.year, p.date.second, p.date.first);
     }
-    const DateOrder order = monthFirstSeen && !dayFirstSeen ? DateOrder::MonthFirst
-                                                            : DateOrder::DayFirst;
-
-    QList<ResultsRecord> records;
-    records.reserve(lines.size());
-    int number = 0;
-    for (const QStringView line : lines) {
-        ++number;
-        if (line.trimmed().isEmpty())
-            continue;
-        records.append(parse(line, order));
-        records.back().lineNumber = number;
-    }
-    return records;
 }
-
-namespace {
 
 // The locale's long time format without its time-zone part: hours, minutes,
 // seconds (and AM/PM where the locale has them) remain. The zone goes with the
@@ -385,6 +514,29 @@ QString longTimeWithoutZone(const QLocale &locale)
 }
 
 } // namespace
+
+QList<ResultsRecord> ResultsRecord::parseText(QStringView text)
+{
+    QList<ResultsRecord> records;
+    // About one record in 60 characters; a little too much room costs less
+    // than growing a list of a million.
+    records.reserve(text.size() / 48 + 1);
+    Reader reader;
+    int number = 0;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        ++number;
+        const QStringView line = text.sliced(start, end - start);
+        start = end + 1;
+        if (!line.trimmed().isEmpty())
+            reader.read(line, number, records);
+    }
+    reader.resolve(records);
+    return records;
+}
 
 QString ResultsRecord::gradesText(int grade1, int grade2)
 {

@@ -9,17 +9,24 @@
 #include <QStringView>
 #include <QTime>
 
+#include <array>
+#include <optional>
+
 // One line of a results file, read back into its parts. The file is written
 // for people: a date and a time in whatever locale the pupil's computer had,
 // the name as typed (often with the class after a comma), and the grades text.
 // A line that does not read as a record keeps its text and says so.
 struct ResultsRecord {
-    // How a date such as "04/05/26" is read: day first (most of Europe and
-    // the C locale) or month first (the United States).
-    enum class DateOrder { DayFirst, MonthFirst };
+    // The options a pupil chose, by question: 0 for none, 1 to 4 for the
+    // option's place on the page counted from the top (the on-screen index
+    // plus one). Question 1 starts with an option chosen: a 0 stored for it
+    // counts as that option. Results files hold no answers; a classroom
+    // server keeps them with each attempt.
+    static constexpr int QuestionCount = 15;
+    using Answers = std::array<quint8, QuestionCount>;
 
     bool valid = false;
-    QString line;      // the line as read, without its line end
+    QString line;      // a line that is no record: its text, without its line end
     int lineNumber = 0; // from 1, in the text parseText() read
     QDate date;
     QTime time;
@@ -27,22 +34,19 @@ struct ResultsRecord {
     QString className; // "7Б", "10А"; empty when the name carries no class
     int grade1 = 0;    // 2..5
     int grade2 = 0;    // 2..5
+    std::optional<Answers> answers; // none from a results file
 
     // The records of a whole decoded file, one per line that is not blank, in
     // file order. Dates written day/month or month/day are told apart by the
-    // file as a whole: a first number above 12 anywhere means day first.
-    static QList<ResultsRecord> parseText(const QString &text);
+    // file: the slash dates whose times carry an AM/PM mark form one group,
+    // the others a second, and each group reads day first where one of its
+    // dates has a first number above 12, month first where one has a second
+    // number above 12; a group that tells neither reads AM/PM dates month
+    // first (as the United States writes them) and the others day first.
+    // Digits of other scripts (Arabic-Indic, Persian, Devanagari) read as
+    // digits.
+    static QList<ResultsRecord> parseText(QStringView text);
 
-private:
-    // One line, without its line end, and its fields' parts.
-    static ResultsRecord parse(QStringView line, DateOrder order);
-    static QDate parseDate(QStringView text, DateOrder order);
-    static QTime parseTime(QStringView text);
-    // The class after the name's last comma, as "7Б"; empty when there is none.
-    // `pupil` gets the name without that class.
-    static QString splitClass(QStringView name, QString &pupil);
-
-public:
     // Writing a record.
 
     // Between the four fields of a record: date, time, name, grades.

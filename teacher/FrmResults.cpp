@@ -2,12 +2,15 @@
 
 #include "CsvWriter.h"
 #include "ReadyDrawn.h"
+#include "QuestionsModel.h"
 #include "ResultsDialogs.h"
 #include "ResultsFilter.h"
 #include "ResultsLog.h"
 #include "ResultsModel.h"
 #include "ResultsReport.h"
+#include "ResultsSummary.h"
 #include "ResultsTexts.h"
+#include "SameFile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,27 +24,60 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 
 // Kinds of entries in the class list, kept as the entries' data.
 enum ClassEntry { AllClasses, OneClass, WithoutClass };
+
+// Reloads wait this long after a change, and come at most this often.
+constexpr qint64 SettleMs = 250;
+constexpr qint64 ReloadGap = 1000;
+
+// The share who answered right as a bar under its text: green for right.
+class ShareBarDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const double share = index.data(QuestionsModel::RawRole).toInt() / 100.0;
+        const int height = barHeight(option);
+        const QRectF bar(option.rect.left() + 2, option.rect.bottom() - height - 1, option.rect.width() - 4, height);
+        QStyleOptionViewItem text = option;
+        text.rect.setBottom(option.rect.bottom() - height - 2);
+        QStyledItemDelegate::paint(painter, text, index);
+        ResultsSummary::paintShareBar(*painter, bar, share);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(0, barHeight(option) + 2);
+    }
+
+private:
+    static int barHeight(const QStyleOptionViewItem &option) { return std::max(3, option.fontMetrics.height() / 4); }
+};
 constexpr int EntryKindRole = Qt::UserRole + 1;
 
 } // namespace
 
-FrmResults::FrmResults(std::unique_ptr<ResultsDialogs> dialogs, QWidget *parent)
+FrmResults::FrmResults(std::unique_ptr<ResultsDialogs> dialogs, QWidget *parent, std::unique_ptr<Clock> clock)
     : QMainWindow(parent)
     , m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<ResultsDialogs>())
+    , m_clock(clock ? std::move(clock) : std::make_unique<SystemClock>())
     , m_model(new ResultsModel(this))
     , m_filter(new ResultsFilter(m_model, this))
     , m_watcher(new QFileSystemWatcher(this))
@@ -52,20 +88,19 @@ FrmResults::FrmResults(std::unique_ptr<ResultsDialogs> dialogs, QWidget *parent)
     buildWindow();
 
     // Pupils finish while the teacher watches: any change to a file, or to the
-    // folder that holds it (a file replaced or made anew), reloads, once the
-    // writing has settled.
+    // folder that holds it (a file replaced or made anew), reloads.
+    m_reloadTimer.setParent(this); // a member, so it goes first; found by tests
+    m_reloadTimer.setObjectName(QStringLiteral("ReloadTimer"));
     m_reloadTimer.setSingleShot(true);
-    m_reloadTimer.setInterval(250);
     connect(&m_reloadTimer, &QTimer::timeout, this, &FrmResults::reload);
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, &m_reloadTimer, qOverload<>(&QTimer::start));
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, &m_reloadTimer,
-            qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &FrmResults::scheduleReload);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &FrmResults::scheduleReload);
     // A shared folder on NFS or Samba tells nothing of what other computers
     // write: there the files' size and time are looked at every two seconds.
     m_pollTimer.setInterval(2000);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
-        if (!m_reloadTimer.isActive() && stamps(m_model->files()) != m_stamps)
-            m_reloadTimer.start();
+        if (stamps(m_model->files()) != m_stamps)
+            scheduleReload();
     });
     m_pollTimer.start();
 }
@@ -146,7 +181,23 @@ void FrmResults::buildWindow()
     filters->addWidget(m_txtSearch, 1);
     filters->addWidget(reset);
 
-    m_tblResults = new QTableView(central);
+    // One row per pupil, or every attempt; the summary of what shows.
+    auto *attemptsRow = new QHBoxLayout;
+    layout->addLayout(attemptsRow);
+    m_cboAttempts = new QComboBox(central);
+    m_cboAttempts->setObjectName(QStringLiteral("CboAttempts"));
+    m_cboAttempts->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_cboAttempts->addItem(ResultsTexts::AttemptsAll, int(ResultsFilter::Attempts::All));
+    m_cboAttempts->addItem(ResultsTexts::AttemptsLast, int(ResultsFilter::Attempts::Last));
+    m_cboAttempts->addItem(ResultsTexts::AttemptsBest, int(ResultsFilter::Attempts::Best));
+    attemptsRow->addWidget(m_cboAttempts);
+    attemptsRow->addStretch(1);
+    m_summary = new SummaryView(central);
+    layout->addWidget(m_summary);
+
+    m_tabs = new QTabWidget(central);
+    m_tabs->setObjectName(QStringLiteral("TabsResults"));
+    m_tblResults = new QTableView(m_tabs);
     m_tblResults->setObjectName(QStringLiteral("TblResults"));
     m_tblResults->setModel(m_filter);
     m_tblResults->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -168,7 +219,37 @@ void FrmResults::buildWindow()
     // Oldest first, as the records were written; any column sorts on a click.
     header->setSortIndicator(ResultsModel::Date, Qt::AscendingOrder);
     m_tblResults->setSortingEnabled(true);
-    layout->addWidget(m_tblResults, 1);
+    m_tabs->addTab(m_tblResults, ResultsTexts::TabTable);
+
+    // Which questions the class missed, where the records carry the answers.
+    auto *questionsPage = new QWidget(m_tabs);
+    auto *questionsLayout = new QVBoxLayout(questionsPage);
+    m_lblQuestions = new QLabel(questionsPage);
+    m_lblQuestions->setObjectName(QStringLiteral("LblQuestions"));
+    m_lblQuestions->setWordWrap(true);
+    m_questions = new QuestionsModel(this);
+    m_tblQuestions = new QTableView(questionsPage);
+    m_tblQuestions->setObjectName(QStringLiteral("TblQuestions"));
+    m_tblQuestions->setModel(m_questions);
+    m_tblQuestions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tblQuestions->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tblQuestions->setWordWrap(true);
+    m_tblQuestions->verticalHeader()->setVisible(false);
+    m_tblQuestions->setItemDelegateForColumn(QuestionsModel::Right, new ShareBarDelegate(m_tblQuestions));
+    QHeaderView *questionsHeader = m_tblQuestions->horizontalHeader();
+    // The question takes what the number, the right share and the wrong
+    // answers leave; long texts wrap.
+    questionsHeader->setSectionResizeMode(QHeaderView::Interactive);
+    questionsHeader->setSectionResizeMode(QuestionsModel::Number, QHeaderView::ResizeToContents);
+    questionsHeader->setSectionResizeMode(QuestionsModel::Text, QHeaderView::Stretch);
+    const int charWidth = m_tblQuestions->fontMetrics().averageCharWidth();
+    questionsHeader->resizeSection(QuestionsModel::Right, charWidth * 24);
+    questionsHeader->resizeSection(QuestionsModel::Wrong, charWidth * 40);
+    m_tblQuestions->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    questionsLayout->addWidget(m_lblQuestions);
+    questionsLayout->addWidget(m_tblQuestions, 1);
+    m_tabs->addTab(questionsPage, ResultsTexts::TabQuestions);
+    layout->addWidget(m_tabs, 1);
 
     m_lblStatus = new QLabel(this);
     m_lblStatus->setObjectName(QStringLiteral("LblStatus"));
@@ -181,6 +262,10 @@ void FrmResults::buildWindow()
         m_filter->setClassFilter(kind == AllClasses ? std::nullopt
                                  : std::optional<QString>(kind == WithoutClass ? QString()
                                                                                : m_cboClass->currentData().toString()));
+        updateStatus();
+    });
+    connect(m_cboAttempts, &QComboBox::currentIndexChanged, this, [this] {
+        m_filter->setAttempts(ResultsFilter::Attempts(m_cboAttempts->currentData().toInt()));
         updateStatus();
     });
     connect(m_chkFrom, &QCheckBox::toggled, this, &FrmResults::applyDates);
@@ -196,6 +281,7 @@ void FrmResults::buildWindow()
         m_chkFrom->setChecked(false);
         m_chkTo->setChecked(false);
         m_txtSearch->clear();
+        m_cboAttempts->setCurrentIndex(0);
     });
     updateClasses();
     // A teacher's first choice is usually the class.
@@ -213,15 +299,35 @@ void FrmResults::applyDates()
 
 void FrmResults::open(const QStringList &files, bool warn)
 {
+    // A file named twice (by a link, a hard link, another spelling) shows once.
     QStringList absolute;
-    for (const QString &f : files)
-        absolute.append(QDir::cleanPath(QFileInfo(f).absoluteFilePath()));
-    absolute.removeDuplicates();
+    for (const QString &f : files) {
+        const QString path = QDir::cleanPath(QFileInfo(f).absoluteFilePath());
+        if (std::none_of(absolute.cbegin(), absolute.cend(),
+                         [&path](const QString &a) { return SameFile::same(a, path); }))
+            absolute.append(path);
+    }
     m_problems.clear();
     // Taken before reading: a record written meanwhile shows at the next look.
     m_stamps = stamps(absolute);
-    QList<ResultsModel::Row> rows = ResultsModel::read(absolute, &m_problems);
+    setRows(absolute, ResultsModel::read(absolute, &m_problems));
+    m_followFiles = true;
+    watch();
+    if (warn && !m_problems.isEmpty())
+        m_dialogs->warn(this, m_problems.join(u'\n'));
+}
 
+void FrmResults::showRows(const QStringList &sources, QList<ResultsModel::Row> rows)
+{
+    m_followFiles = false;
+    m_reloadTimer.stop();
+    m_problems.clear();
+    setRows(sources, std::move(rows));
+    watch();
+}
+
+void FrmResults::setRows(const QStringList &sources, QList<ResultsModel::Row> rows)
+{
     // The first dates of the range filter: the span of the records.
     QDate first;
     QDate last;
@@ -233,17 +339,14 @@ void FrmResults::open(const QStringList &files, bool warn)
         if (!last.isValid() || r.record.date > last)
             last = r.record.date;
     }
-    m_model->setRows(absolute, std::move(rows));
+    m_model->setRows(sources, std::move(rows));
     if (!m_chkFrom->isChecked() && first.isValid())
         m_dtpFrom->setDate(first);
     if (!m_chkTo->isChecked() && last.isValid())
         m_dtpTo->setDate(last);
-    m_tblResults->setColumnHidden(ResultsModel::File, absolute.size() < 2);
+    m_tblResults->setColumnHidden(ResultsModel::File, sources.size() < 2);
     updateClasses();
     updateStatus();
-    watch();
-    if (warn && !m_problems.isEmpty())
-        m_dialogs->warn(this, m_problems.join(u'\n'));
 }
 
 QStringList FrmResults::startFiles(const QStringList &named)
@@ -251,8 +354,22 @@ QStringList FrmResults::startFiles(const QStringList &named)
     return named.isEmpty() ? QStringList{ResultsLog::pathOf(ResultsLog::fileName())} : named;
 }
 
+void FrmResults::scheduleReload()
+{
+    // A quarter of a second lets a record's writing end; a change meanwhile
+    // does not put the reload off, or a class finishing one pupil after
+    // another would leave the table stale until the last.
+    if (m_reloadTimer.isActive() || !m_followFiles)
+        return;
+    const qint64 since = m_lastReload ? m_clock->elapsedMs() - *m_lastReload : ReloadGap;
+    m_reloadTimer.start(int(std::clamp<qint64>(ReloadGap - since, SettleMs, ReloadGap)));
+}
+
 void FrmResults::reload()
 {
+    if (!m_followFiles)
+        return;
+    m_lastReload = m_clock->elapsedMs();
     const int scroll = m_tblResults->verticalScrollBar()->value();
     open(m_model->files());
     m_tblResults->verticalScrollBar()->setValue(scroll);
@@ -277,7 +394,7 @@ void FrmResults::watch()
     if (!m_watcher->directories().isEmpty())
         m_watcher->removePaths(m_watcher->directories());
     QStringList paths;
-    for (const QString &f : m_model->files()) {
+    for (const QString &f : m_followFiles ? m_model->files() : QStringList()) {
         if (QFileInfo::exists(f))
             paths.append(f);
         const QString folder = QFileInfo(f).absolutePath();
@@ -336,6 +453,8 @@ QString FrmResults::selectionText() const
         parts.append(ResultsTexts::DateTo.arg(to.toString(ResultsTexts::DateFormat)));
     if (!m_txtSearch->text().trimmed().isEmpty())
         parts.append(ResultsTexts::SearchSelection.arg(m_txtSearch->text().trimmed()));
+    if (m_filter->attempts() != ResultsFilter::Attempts::All)
+        parts.append(m_cboAttempts->currentText().toLower());
     QString text = parts.join(QStringLiteral(", "));
     text[0] = text[0].toUpper();
     return text;
@@ -354,6 +473,11 @@ void FrmResults::updateStatus()
         parts.append(ResultsTexts::ManyFiles.arg(files.size()));
     parts.append(m_problems);
     m_lblStatus->setText(parts.join(QStringLiteral(" · ")));
+    m_summary->setSummary(ResultsSummary::of(*m_filter));
+    m_questions->update(*m_filter);
+    m_lblQuestions->setText(m_questions->attempts() ? ResultsTexts::AnswersCount.arg(m_questions->attempts())
+                                                    : ResultsTexts::NoAnswers);
+    m_tblQuestions->setVisible(m_questions->attempts() > 0);
 }
 
 QList<int> FrmResults::shownColumns() const
@@ -368,12 +492,9 @@ QList<int> FrmResults::shownColumns() const
 bool FrmResults::writable(const QString &path)
 {
     const QFileInfo target(path);
-    bool results = target.fileName() == ResultsLog::fileName();
-    for (const QString &f : m_model->files()) {
-        const QFileInfo file(f);
-        results = results || file.absoluteFilePath() == target.absoluteFilePath()
-                || (file.exists() && target.exists() && file.canonicalFilePath() == target.canonicalFilePath());
-    }
+    const QStringList &files = m_model->files();
+    const bool results = target.fileName().compare(ResultsLog::fileName(), Qt::CaseInsensitive) == 0
+            || std::any_of(files.cbegin(), files.cend(), [&path](const QString &f) { return SameFile::same(f, path); });
     if (results)
         m_dialogs->warn(this, ResultsTexts::IsResultsFile.arg(QDir::toNativeSeparators(target.absoluteFilePath())));
     return !results;
@@ -407,7 +528,9 @@ void FrmResults::ActReload_Triggered()
 
 void FrmResults::ActExport_Triggered()
 {
-    QString suggested = ResultsTexts::SuggestedName;
+    // On the questions tab, the questions are what is shown and exported.
+    const bool questions = m_tabs->currentIndex() == 1;
+    QString suggested = questions ? ResultsTexts::QuestionsSuggestedName : ResultsTexts::SuggestedName;
     if (const std::optional<QString> cls = m_filter->classFilter(); cls && !cls->isEmpty())
         suggested += u' ' + *cls;
     const QString path = askSavePath(ResultsTexts::ExportCsv, suggested, ResultsTexts::CsvFilter,
@@ -416,9 +539,17 @@ void FrmResults::ActExport_Triggered()
         return;
 
     QList<CsvWriter::Column> columns;
-    for (const int c : shownColumns())
-        columns.append({ResultsModel::columnTitle(c), c, ResultsModel::RawRole});
-    const QByteArray bytes = CsvWriter(columns).write(*m_filter);
+    const QAbstractItemModel &rows = questions ? static_cast<const QAbstractItemModel &>(*m_questions) : *m_filter;
+    if (questions) {
+        for (int c = 0; c < QuestionsModel::ColumnCount; ++c)
+            columns.append({c == QuestionsModel::Right ? ResultsTexts::ColumnRightPercent
+                                                       : m_questions->headerData(c, Qt::Horizontal).toString(),
+                            c, QuestionsModel::RawRole});
+    } else {
+        for (const int c : shownColumns())
+            columns.append({ResultsModel::columnTitle(c), c, ResultsModel::RawRole});
+    }
+    const QByteArray bytes = CsvWriter(columns).write(rows);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         m_dialogs->warn(this, ResultsTexts::SaveFailed.arg(QDir::toNativeSeparators(path), file.errorString()));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Clock.h"
 #include "ResultsDialogs.h"
+#include "ResultsModel.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -8,6 +10,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -19,7 +22,9 @@ class QLineEdit;
 class QPrinter;
 class QTableView;
 class ResultsFilter;
-class ResultsModel;
+class SummaryView;
+class QuestionsModel;
+class QTabWidget;
 
 // The teacher's window: the records of one or more results files as a table
 // that sorts by any column, filters by class, dates and name, follows the
@@ -29,14 +34,19 @@ class FrmResults final : public QMainWindow {
     Q_OBJECT
 public:
     // `dialogs` answers the file and print dialogs (tests); the window owns it.
-    // Without one the standard dialogs ask the user.
-    explicit FrmResults(std::unique_ptr<ResultsDialogs> dialogs = nullptr, QWidget *parent = nullptr);
+    // Without one the standard dialogs ask the user. `clock` (tests) spaces
+    // the reloads; without one the system's.
+    explicit FrmResults(std::unique_ptr<ResultsDialogs> dialogs = nullptr, QWidget *parent = nullptr,
+                        std::unique_ptr<Clock> clock = nullptr);
     ~FrmResults() override;
 
     // Shows the records of `files` (full paths) and follows their changes.
     // Files that cannot be read are named in the status line and, when
     // `warn` is set, in a warning.
     void open(const QStringList &files, bool warn = false);
+    // Shows rows read elsewhere (a classroom server's attempts, whose records
+    // may carry the answers), under the names of their sources.
+    void showRows(const QStringList &sources, QList<ResultsModel::Row> rows);
     // The files to show at start: those named, else the results file of the
     // current directory.
     static QStringList startFiles(const QStringList &named);
@@ -54,6 +64,10 @@ public Q_SLOTS:
 private:
     void buildWindow();
     void reload();
+    void setRows(const QStringList &sources, QList<ResultsModel::Row> rows);
+    // A file changed: reloads soon, and at most once a second while pupils
+    // keep finishing.
+    void scheduleReload();
     void watch();
     static QList<std::pair<qint64, QDateTime>> stamps(const QStringList &files);
     void updateClasses();
@@ -70,13 +84,16 @@ private:
     void printShown(QPrinter &printer);
 
     std::unique_ptr<ResultsDialogs> m_dialogs;
+    std::unique_ptr<Clock> m_clock;
     ResultsModel *m_model;
     ResultsFilter *m_filter;
     QFileSystemWatcher *m_watcher;
+    std::optional<qint64> m_lastReload; // on m_clock, ms
     QTimer m_reloadTimer;
     QTimer m_pollTimer;
     QList<std::pair<qint64, QDateTime>> m_stamps; // size and time of each file when read
     QStringList m_problems;
+    bool m_followFiles = false; // the rows are the files' and follow them
 
     QTableView *m_tblResults = nullptr;
     QComboBox *m_cboClass = nullptr;
@@ -85,5 +102,11 @@ private:
     QCheckBox *m_chkTo = nullptr;
     QDateEdit *m_dtpTo = nullptr;
     QLineEdit *m_txtSearch = nullptr;
+    QComboBox *m_cboAttempts = nullptr;
+    SummaryView *m_summary = nullptr;
+    QuestionsModel *m_questions = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QLabel *m_lblQuestions = nullptr;
+    QTableView *m_tblQuestions = nullptr;
     QLabel *m_lblStatus = nullptr;
 };

@@ -4,20 +4,16 @@
 
 #include <QLocale>
 
+#include <limits>
+#include <numeric>
+#include <tuple>
+#include <vector>
+
 namespace {
 
-// Case and "ё" set aside, as a teacher searching a surname expects.
 QString fold(const QString &text)
 {
-    QString folded = text.toLower();
-    folded.replace(u'ё', u'е');
-    return folded;
-}
-
-template <typename T>
-int compareValues(const T &a, const T &b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
+    return ResultsModel::fold(text);
 }
 
 } // namespace
@@ -29,6 +25,9 @@ ResultsFilter::ResultsFilter(ResultsModel *model, QObject *parent)
 {
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     setSourceModel(model);
+    // The chosen attempts are kept by source row: stale once rows move.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_chosenStale = true; });
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { m_chosenStale = true; });
 }
 
 void ResultsFilter::setClassFilter(const std::optional<QString> &className)
@@ -57,8 +56,17 @@ void ResultsFilter::setNameFilter(const QString &text)
     refilter();
 }
 
+void ResultsFilter::setAttempts(Attempts attempts)
+{
+    if (attempts == m_attempts)
+        return;
+    m_attempts = attempts;
+    refilter();
+}
+
 void ResultsFilter::refilter()
 {
+    m_chosenStale = true;
     // Not invalidateFilter(): that tells the view of every run of rows that
     // comes or goes, thousands of signals when one class of many is chosen.
     // One layout change is as quick for ten rows as for 100,000.
@@ -69,11 +77,61 @@ int ResultsFilter::recordCount() const
 {
     int records = 0;
     for (int r = 0, rows = rowCount(); r < rows; ++r)
-        records += m_model->row(mapToSource(index(r, 0)).row()).record.valid ? 1 : 0;
+        records += shownRow(r).record.valid ? 1 : 0;
     return records;
 }
 
+const ResultsModel::Row &ResultsFilter::shownRow(int row) const
+{
+    return m_model->row(mapToSource(index(row, 0)).row());
+}
+
+void ResultsFilter::choose() const
+{
+    m_chosenStale = false;
+    m_chosen.clear();
+    if (m_attempts == Attempts::All)
+        return;
+    const int rows = m_model->rowCount();
+    m_chosen.fill(false, rows);
+    // The later of two is the one further down: files in the order opened.
+    const auto better = [this](const ResultsModel::Row &a, const ResultsModel::Row &b) {
+        const ResultsRecord &ra = a.record;
+        const ResultsRecord &rb = b.record;
+        if (m_attempts == Attempts::Best) {
+            if (a.finalGrade != b.finalGrade)
+                return a.finalGrade > b.finalGrade;
+            if (ra.grade1 + ra.grade2 != rb.grade1 + rb.grade2)
+                return ra.grade1 + ra.grade2 > rb.grade1 + rb.grade2;
+        }
+        return std::pair(ra.date, ra.time) >= std::pair(rb.date, rb.time);
+    };
+    QList<int> chosen(m_model->pupilCount(), -1); // source row by pupil
+    for (int r = 0; r < rows; ++r) {
+        const ResultsModel::Row &row = m_model->row(r);
+        if (!row.record.valid || !narrowedIn(r))
+            continue;
+        int &best = chosen[row.pupil];
+        if (best < 0 || better(row, m_model->row(best)))
+            best = r;
+    }
+    for (const int r : chosen)
+        if (r >= 0)
+            m_chosen[r] = true;
+}
+
 bool ResultsFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    if (!narrowedIn(sourceRow))
+        return false;
+    if (m_attempts == Attempts::All || !m_model->row(sourceRow).record.valid)
+        return true;
+    if (m_chosenStale)
+        choose();
+    return m_chosen.value(sourceRow);
+}
+
+bool ResultsFilter::narrowedIn(int sourceRow) const
 {
     const ResultsRecord &r = m_model->row(sourceRow).record;
     if (!r.valid) {
@@ -92,40 +150,104 @@ bool ResultsFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
     return m_name.isEmpty() || fold(r.pupil).contains(m_name);
 }
 
-bool ResultsFilter::lessThan(const QModelIndex &left, const QModelIndex &right) const
+namespace {
+
+// The pupils' names in the order of `collator`, as numbers in the rows, made
+// once from the names' collation keys: a sort compares two numbers.
+void rankNames(QList<ResultsModel::Row> &rows, const QCollator &collator)
 {
-    const ResultsModel::Row &a = m_model->row(left.row());
-    const ResultsModel::Row &b = m_model->row(right.row());
-    const ResultsRecord &ra = a.record;
-    const ResultsRecord &rb = b.record;
-
-    // Lines that are no record come first in ascending order, in file order.
-    if (ra.valid != rb.valid)
-        return !ra.valid;
-    if (!ra.valid)
-        return false;
-
-    int c = 0;
-    switch (left.column()) {
-    case ResultsModel::Date:
-        c = compareValues(ra.date, rb.date);
-        if (c == 0)
-            c = compareValues(ra.time, rb.time);
-        break;
-    case ResultsModel::Time: c = compareValues(ra.time, rb.time); break;
-    case ResultsModel::Pupil: c = m_collator.compare(ra.pupil, rb.pupil); break;
-    case ResultsModel::Class:
-        // Records without a class after all classes.
-        if (ra.className.isEmpty() != rb.className.isEmpty())
-            c = ra.className.isEmpty() ? 1 : -1;
-        else
-            c = ResultsModel::compareClasses(ra.className, rb.className);
-        break;
-    case ResultsModel::Grade1: c = compareValues(ra.grade1, rb.grade1); break;
-    case ResultsModel::Grade2: c = compareValues(ra.grade2, rb.grade2); break;
-    case ResultsModel::Final: c = compareValues(a.finalGrade, b.finalGrade); break;
-    case ResultsModel::File: c = compareValues(a.file, b.file); break;
-    default: break;
+    if (rows.isEmpty() || rows.front().nameRank >= 0)
+        return;
+    QList<QCollatorSortKey> keys;
+    keys.reserve(rows.size());
+    for (const ResultsModel::Row &row : rows)
+        keys.append(collator.sortKey(row.record.pupil));
+    QList<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&keys](int a, int b) { return keys.at(a).compare(keys.at(b)) < 0; });
+    int rank = 0;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (i > 0 && keys.at(order.at(i - 1)).compare(keys.at(order.at(i))) != 0)
+            ++rank;
+        rows[order.at(i)].nameRank = rank;
     }
-    return c < 0;
+}
+
+// A row's place by one column as one number: rows sort by these numbers
+// alone, without reaching back into the records. Lines that are no record
+// come before every record.
+qint64 sortKey(const ResultsModel::Row &row, int column, const QHash<QString, int> &classRanks)
+{
+    const ResultsRecord &r = row.record;
+    if (!r.valid)
+        return std::numeric_limits<qint64>::min();
+    switch (column) {
+    case ResultsModel::Date: return r.date.toJulianDay() * 86400 + r.time.msecsSinceStartOfDay() / 1000;
+    case ResultsModel::Time: return r.time.msecsSinceStartOfDay();
+    case ResultsModel::Pupil: return row.nameRank;
+    case ResultsModel::Class: return classRanks.value(r.className);
+    case ResultsModel::Grade1: return r.grade1;
+    case ResultsModel::Grade2: return r.grade2;
+    case ResultsModel::Final: return row.finalGrade;
+    case ResultsModel::File: return row.file;
+    default: return 0;
+    }
+}
+
+// The classes in order, 7Б before 10А, and the records without one after all.
+QHash<QString, int> rankClasses(const QList<ResultsModel::Row> &rows)
+{
+    QHash<QString, int> ranks;
+    for (const ResultsModel::Row &row : rows)
+        ranks.insert(row.record.className, 0);
+    QStringList classes = ranks.keys();
+    classes.removeAll(QString());
+    std::sort(classes.begin(), classes.end(),
+              [](const QString &a, const QString &b) { return ResultsModel::compareClasses(a, b) < 0; });
+    for (qsizetype i = 0; i < classes.size(); ++i)
+        ranks[classes.at(i)] = int(i);
+    ranks[QString()] = int(classes.size());
+    return ranks;
+}
+
+} // namespace
+
+void ResultsFilter::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= ResultsModel::ColumnCount) {
+        m_model->setOrder({});
+    } else {
+        // Rows that compare equal stay in file order, either way round.
+        m_model->setOrder([column, order, collator = m_collator](QList<ResultsModel::Row> &rows) {
+            if (column == ResultsModel::Pupil)
+                rankNames(rows, collator);
+            const QHash<QString, int> classRanks = column == ResultsModel::Class ? rankClasses(rows)
+                                                                                 : QHash<QString, int>();
+            struct Key {
+                qint64 value;
+                qint64 fileOrder; // file, then line
+                int row;
+            };
+            std::vector<Key> keys;
+            keys.reserve(size_t(rows.size()));
+            for (int r = 0; r < rows.size(); ++r) {
+                const ResultsModel::Row &row = rows.at(r);
+                qint64 value = sortKey(row, column, classRanks);
+                // Descending: the order turned, lines that are no record last.
+                if (order == Qt::DescendingOrder)
+                    value = value == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -value;
+                keys.push_back({value, qint64(row.file) << 32 | row.record.lineNumber, r});
+            }
+            std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+                return std::tie(a.value, a.fileOrder, a.row) < std::tie(b.value, b.fileOrder, b.row);
+            });
+            QList<int> sorted;
+            sorted.reserve(rows.size());
+            for (const Key &k : keys)
+                sorted.append(k.row);
+            return sorted;
+        });
+    }
+    // The proxy keeps the model's order.
+    QSortFilterProxyModel::sort(-1, order);
 }

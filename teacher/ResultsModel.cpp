@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QLocale>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 ResultsModel::ResultsModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -23,7 +25,59 @@ void ResultsModel::setRows(const QStringList &files, QList<Row> rows)
     beginResetModel();
     m_files = files;
     m_rows = std::move(rows);
+    QHash<QString, int> pupils;
+    for (Row &row : m_rows) {
+        if (!row.record.valid)
+            continue;
+        QString key = pupilKey(row.record);
+        auto it = pupils.constFind(key);
+        if (it == pupils.cend())
+            it = pupils.insert(std::move(key), int(pupils.size()));
+        row.pupil = *it;
+    }
+    m_pupils = int(pupils.size());
+    applyOrder();
     endResetModel();
+}
+
+void ResultsModel::setOrder(Order order)
+{
+    m_order = std::move(order);
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QList<int> oldRows = applyOrder();
+    // The indexes that views keep follow their rows.
+    QList<int> newRow(oldRows.size());
+    for (qsizetype r = 0; r < oldRows.size(); ++r)
+        newRow[oldRows.at(r)] = int(r);
+    const QModelIndexList persistent = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(persistent.size());
+    for (const QModelIndex &i : persistent)
+        moved.append(index(newRow.value(i.row()), i.column()));
+    changePersistentIndexList(persistent, moved);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QList<int> ResultsModel::applyOrder()
+{
+    QList<int> order;
+    if (m_order) {
+        order = m_order(m_rows);
+    } else {
+        order.resize(m_rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+            const Row &ra = m_rows.at(a);
+            const Row &rb = m_rows.at(b);
+            return std::pair(ra.file, ra.record.lineNumber) < std::pair(rb.file, rb.record.lineNumber);
+        });
+    }
+    QList<Row> sorted;
+    sorted.reserve(m_rows.size());
+    for (const int r : order)
+        sorted.append(std::move(m_rows[r]));
+    m_rows = std::move(sorted);
+    return order;
 }
 
 QList<ResultsModel::Row> ResultsModel::read(const QStringList &files, QStringList *problems)
@@ -45,18 +99,52 @@ QList<ResultsModel::Row> ResultsModel::read(const QStringList &files, QStringLis
                 problems->append(outcome.message);
             continue;
         }
-        const QList<ResultsRecord> records = ResultsRecord::parseText(ResultsText::decode(bytes));
+        // The bytes go as soon as they are text, the text as soon as it is
+        // records: a large file is never held three times over.
+        QString text = ResultsText::decode(bytes);
+        bytes = QByteArray();
+        QList<ResultsRecord> records = ResultsRecord::parseText(text);
+        text = QString();
         rows.reserve(rows.size() + records.size());
-        for (const ResultsRecord &record : records) {
-            Row row;
-            row.record = record;
+        for (ResultsRecord &record : records) {
+            Row &row = rows.emplace_back();
             if (record.valid)
                 row.finalGrade = Scoring::finalGrade(record.grade1, record.grade2);
             row.file = f;
-            rows.append(std::move(row));
+            row.record = std::move(record);
         }
     }
     return rows;
+}
+
+QString ResultsModel::fold(QStringView text)
+{
+    QString folded = text.toString().toLower();
+    folded.replace(u'ё', u'е');
+    return folded;
+}
+
+QString ResultsModel::pupilKey(const ResultsRecord &record)
+{
+    // One pass: the class, a separator no name holds, the name folded with
+    // its runs of blanks made one.
+    QString key;
+    key.reserve(record.className.size() + 1 + record.pupil.size());
+    key += record.className;
+    key += u'\t';
+    bool blank = false;
+    for (const QChar c : record.pupil) {
+        if (c.isSpace()) {
+            blank = true;
+            continue;
+        }
+        if (blank && key.back() != u'\t')
+            key += u' ';
+        blank = false;
+        const QChar lower = c.toLower();
+        key += lower == u'ё' ? QChar(u'е') : lower;
+    }
+    return key;
 }
 
 QStringList ResultsModel::classes() const

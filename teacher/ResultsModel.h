@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 // The records of one or more results files as a table. It only holds the
 // rows: dates, times and grades stay typed (RawRole), the display role formats
 // them, and filtering and sorting are the proxy's business.
@@ -23,12 +25,21 @@ public:
         ResultsRecord record;
         int finalGrade = 0; // the final grade, from the two grades
         int file = 0;  // index into files()
+        int pupil = -1; // the same for every attempt of one pupil of one class, see pupilKey()
+        int nameRank = -1; // the place of the name in the order of names, once an order needed it
     };
 
     explicit ResultsModel(QObject *parent = nullptr);
 
-    // The rows of `files`, in file order, replacing what was there.
+    // Puts rows in an order: given the rows, it gives their new order as
+    // indexes into them (and may note what it needs in the rows' nameRank).
+    using Order = std::function<QList<int>(QList<Row> &rows)>;
+
+    // The rows of `files`, replacing what was there, in file order or the
+    // order set with setOrder().
     void setRows(const QStringList &files, QList<Row> rows);
+    // Orders the rows now and after each setRows(); none: file order.
+    void setOrder(Order order);
     // Reads the results files named; a file that cannot be read gives no rows
     // and a message in `problems`.
     static QList<Row> read(const QStringList &files, QStringList *problems);
@@ -40,6 +51,13 @@ public:
     bool hasRecordsWithoutClass() const;
     int invalidCount() const;
 
+    // A pupil within a class: the class, and the name with its blanks
+    // collapsed and case and "ё" set aside.
+    static QString pupilKey(const ResultsRecord &record);
+    // Case and "ё" set aside, as a teacher searching a surname expects.
+    static QString fold(QStringView text);
+    int pupilCount() const { return m_pupils; }
+
     static QString columnTitle(int column);
     static int compareClasses(const QString &a, const QString &b);
 
@@ -50,5 +68,10 @@ public:
 
 private:
     QStringList m_files;
+    // Puts the rows in order; gives the old row of each new one.
+    QList<int> applyOrder();
+
     QList<Row> m_rows;
+    int m_pupils = 0;
+    Order m_order;
 };

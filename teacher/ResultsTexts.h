@@ -57,12 +57,38 @@ inline const QString Missing = QStringLiteral("Файл «%1» не найден
 inline const QString DateFormat = QStringLiteral("dd.MM.yyyy");
 inline const QString TimeFormat = QStringLiteral("HH:mm:ss");
 
+// The summary of the rows shown, and the choice of attempts.
+inline const QString SummaryCounts = QStringLiteral("Записей: %1, учеников: %2");
+inline const QString SummaryAverage = QStringLiteral("Средний");
+inline const QString SummaryLine = QStringLiteral("%1: средний %2; «5» — %3, «4» — %4, «3» — %5, «2» — %6");
+inline const QString NoGrades = QStringLiteral("—");
+inline const QString AttemptsLast = QStringLiteral("Последняя попытка каждого ученика");
+inline const QString AttemptsBest = QStringLiteral("Лучшая попытка каждого ученика");
+inline const QString AttemptsAll = QStringLiteral("Все попытки");
+
+// The questions tab.
+inline const QString TabTable = QStringLiteral("Таблица");
+inline const QString TabQuestions = QStringLiteral("Вопросы");
+inline const QString NoAnswers = QStringLiteral("В показанных записях нет ответов на вопросы: "
+                                                "файлы результатов их не хранят, их хранит сервер класса.");
+inline const QString AnswersCount = QStringLiteral("Попыток с ответами: %1. Сначала вопросы, "
+                                                   "на которые чаще всего отвечали неверно.");
+inline const QString ColumnQuestionNumber = QStringLiteral("№");
+inline const QString ColumnQuestion = QStringLiteral("Вопрос");
+inline const QString ColumnRight = QStringLiteral("Верно");
+inline const QString ColumnRightPercent = QStringLiteral("Верно, %");
+inline const QString ColumnWrong = QStringLiteral("Неверные ответы и без ответа");
+inline const QString RightShare = QStringLiteral("%1 % (%2)");
+inline const QString OptionShare = QStringLiteral("%1 — %2 %");
+inline const QString NoAnswer = QStringLiteral("нет ответа");
+inline const QString QuestionsSuggestedName = QStringLiteral("Вопросы");
+
 // The printout.
 inline const QString Count = QStringLiteral("Записей: %1");
 
 // The standard dialogs.
 inline const QString OpenTitle = QStringLiteral("Открыть файлы результатов");
-inline const QString OpenFilter = QStringLiteral("Файлы результатов (*.dt);;Все файлы (*)");
+inline const QString OpenFilter = QStringLiteral("Файлы результатов (*.dt *.bak);;Все файлы (*)");
 inline const QString PrintTitle = QStringLiteral("Печать");
 
 } // namespace ResultsTexts

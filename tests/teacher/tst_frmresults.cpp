@@ -3,6 +3,7 @@
 #include "NamedChild.h"
 #include "ResultsFilter.h"
 #include "ResultsModel.h"
+#include "ResultsSummary.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,9 +21,13 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -69,6 +74,14 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// A clock that stands still until the test moves it.
+class FakeClock final : public Clock {
+public:
+    qint64 ms = 1'000'000;
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(ms); }
+    qint64 elapsedMs() const override { return ms; }
+};
+
 } // namespace
 
 class TestFrmResults : public QObject {
@@ -95,6 +108,9 @@ private Q_SLOTS:
 
     void proxySortsAndFilters_data();
     void proxySortsAndFilters();
+    void summaryAndAttempts_data();
+    void summaryAndAttempts();
+    void questionsTab();
     void readsOnlyRegularFiles_data();
     void readsOnlyRegularFiles();
 
@@ -103,12 +119,16 @@ private Q_SLOTS:
     void followsTheFile_data();
     void followsTheFile();
     void followsAFileTheSystemDoesNotReport();
+    void followsPupilsWhoKeepFinishing();
+    void reloadsAtMostOnceASecond();
     void openSeveralFiles();
+    void sameFileOpensOnce();
     void exportRoundTrip();
     void exportNeverWritesAResultsFile();
     void printToPdf_data();
     void printToPdf();
     void printoutRepeatsTheHeaderOnEveryPage();
+    void printoutCutsNoCell();
     void opensLargeFileQuickly();
 };
 
@@ -204,6 +224,174 @@ void TestFrmResults::proxySortsAndFilters()
     QTEST(column(filter, ResultsModel::Pupil), "expected");
 }
 
+// Later attempts of the fixture's pupils, typed in other ways: "иванов  сергей, 7Б"
+// and "Елкин Петр, 10А" are the pupils they were; Иванов Сергей of 10А is another.
+const char *const Retakes =
+        "02.12.2026\t10:00:00\tиванов  сергей, 7Б\tоценки: 3, 3\r\n"
+        "05.12.2026\t10:00:00\tПетрова Анна, 7б\tоценки: 4, 5\r\n"
+        "20.12.2026\t10:00:00\tЕлкин Петр, 10А\tоценки: 4, 4\r\n"
+        "01.12.2026\t10:00:00\tИванов Сергей, 10а\tоценки: 2, 2\r\n"
+        "21.12.2026\t10:00:00\tБорисов Олег, 10а\tоценки: 3, 2\r\n";
+
+// The summary on the real window, for each choice of attempts, with the
+// numbers worked out by hand from the fixture and the retakes.
+void TestFrmResults::summaryAndAttempts_data()
+{
+    QTest::addColumn<int>("attempts"); // the entry of the list: all, latest, best
+    QTest::addColumn<int>("classEntry");
+    QTest::addColumn<QString>("shownDates"); // of the records, as the table sorts them: by date
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("pupils");
+    QTest::addColumn<QString>("averages"); // Тема 1, Тема 2, Итог
+    QTest::addColumn<QString>("counts");   // of 5, 4, 3, 2, for each
+
+    // All: T1 35/10, T2 34/10, final 32/10.
+    QTest::newRow("all attempts") << 0 << 0
+        << u"30.11 01.12 01.12 02.12 05.12 15.12 20.12 20.12 21.12 31.12"_s << 10 << 6
+        << u"3,50 3,40 3,20"_s << u"2 3 3 2|2 3 2 3|1 4 1 4"_s;
+    // Latest: Иванов 31.12 (5,4), Петрова 05.12 (4,5), Ёлкин 20.12 (4,4),
+    // Кузнецов (4,4), Иванов 10А (2,2), Борисов 21.12 (3,2; final 2).
+    QTest::newRow("latest") << 1 << 0 << u"30.11 01.12 05.12 20.12 21.12 31.12"_s << 6 << 6
+        << u"3,67 3,50 3,33"_s << u"1 3 1 1|1 3 0 2|0 4 0 2"_s;
+    // Best: Ёлкин's 15.12 (5,5) over 20.12; Петрова's 05.12 (final 4) over
+    // 01.12 (2); Борисов's two have final 2 and sum 5: the later.
+    QTest::newRow("best") << 2 << 0 << u"30.11 01.12 05.12 15.12 21.12 31.12"_s << 6 << 6
+        << u"3,83 3,67 3,50"_s << u"2 2 1 1|2 2 0 2|1 3 0 2"_s;
+    QTest::newRow("latest in 7Б") << 1 << 1 << u"05.12 31.12"_s << 2 << 2 << u"4,50 4,50 4,00"_s
+        << u"1 1 0 0|1 1 0 0|0 2 0 0"_s;
+    QTest::newRow("none shown") << 2 << 3 << QString() << 0 << 0 << u"— — —"_s << u"0 0 0 0|0 0 0 0|0 0 0 0"_s;
+}
+
+void TestFrmResults::summaryAndAttempts()
+{
+    writeFile(m_file, Retakes, QIODevice::Append);
+    m_window->open({m_file});
+    QFETCH(int, attempts);
+    QFETCH(int, classEntry);
+    child<QComboBox>("CboAttempts")->setCurrentIndex(attempts);
+    if (classEntry == 3) // a class no record has: its entry stays as the teacher's choice
+        child<QLineEdit>("TxtSearch")->setText(u"никто"_s);
+    else
+        child<QComboBox>("CboClass")->setCurrentIndex(classEntry);
+
+    QStringList dates;
+    for (int r = 0; r < shown().rowCount(); ++r)
+        if (shown().index(r, 0).data(ResultsModel::ValidRole).toBool())
+            dates.append(shown().index(r, ResultsModel::Date).data(ResultsModel::RawRole).toDate().toString(u"dd.MM"_s));
+    QTEST(dates.join(u' '), "shownDates");
+
+    const ResultsSummary &summary = child<SummaryView>("SummaryView")->summary();
+    QTEST(summary.records, "records");
+    QTEST(summary.pupils, "pupils");
+    QStringList averages;
+    QStringList counts;
+    for (const ResultsSummary::Grades &g : summary.parts) {
+        averages.append(ResultsSummary::averageText(g));
+        counts.append(u"%1 %2 %3 %4"_s.arg(g.count(5)).arg(g.count(4)).arg(g.count(3)).arg(g.count(2)));
+    }
+    QTEST(averages.join(u' '), "averages");
+    QTEST(counts.join(u'|'), "counts");
+    QVERIFY(child<SummaryView>("SummaryView")->toolTip().startsWith(summary.countsText()));
+
+    // The numbers follow a reload, too: one more record of a new pupil.
+    writeFile(m_file, "31.12.2026\t15:00:00\tНовикова Ирина, 7б\tоценки: 5, 5\r\n", QIODevice::Append);
+    child<QAction>("ActReload")->trigger();
+    QFETCH(int, records);
+    QCOMPARE(child<SummaryView>("SummaryView")->summary().records, records + (classEntry < 2 ? 1 : 0));
+}
+
+// Attempts that carry the answers, as a classroom server gives them, through
+// the window's rows. Four of 7Б with answers, one without; the shares are
+// worked out by hand.
+void TestFrmResults::questionsTab()
+{
+    // The right options, as on the pages counted from the top.
+    const ResultsRecord::Answers right{2, 2, 3, 3, 2, 4, 2, 4, 3, 4, 1, 3, 3, 1, 2};
+    const auto attempt = [](const char *name, std::optional<ResultsRecord::Answers> answers) {
+        ResultsModel::Row row;
+        row.record.valid = true;
+        row.record.date = QDate(2026, 12, 1);
+        row.record.time = QTime(10, 0);
+        row.record.pupil = QString::fromUtf8(name);
+        row.record.className = u"7Б"_s;
+        row.record.grade1 = row.record.grade2 = row.finalGrade = 4;
+        row.record.answers = answers;
+        return row;
+    };
+    ResultsRecord::Answers b = right; // question 1 untouched: its preset option stays chosen
+    b[0] = 0;
+    b[8] = 1;
+    b[14] = 0;
+    ResultsRecord::Answers c = right;
+    c[0] = 3;
+    c[8] = 2;
+    c[9] = 1;
+    ResultsRecord::Answers d = right;
+    d[0] = 0;
+    d[8] = 4;
+    d[14] = 4;
+    QList<ResultsModel::Row> rows{attempt("А", right), attempt("Б", b), attempt("В", c), attempt("Г", d),
+                                  attempt("Д", std::nullopt)};
+    rows.back().record.className = u"8А"_s;
+    rows.append(attempt("Е", std::nullopt));
+    m_window->showRows({u"сервер класса"_s}, rows);
+
+    auto *tabs = child<QTabWidget>("TabsResults");
+    QCOMPARE(tabs->tabText(1), u"Вопросы"_s);
+    tabs->setCurrentIndex(1);
+    QCOMPARE(child<QLabel>("LblQuestions")->text(),
+             u"Попыток с ответами: 4. Сначала вопросы, на которые чаще всего отвечали неверно."_s);
+    const QAbstractItemModel &questions = *child<QTableView>("TblQuestions")->model();
+    QVERIFY(child<QTableView>("TblQuestions")->isVisible());
+    QCOMPARE(questions.rowCount(), 15);
+    const auto rowText = [&questions](int r) {
+        QStringList cells;
+        for (int column = 0; column < questions.columnCount(); ++column)
+            cells.append(questions.index(r, column).data().toString());
+        return cells.join(u'|');
+    };
+    QCOMPARE(rowText(0), u"1|Ученый, от имени которого произошло слово \"Алгоритм\"|25 % (Аль-Хорезми)|"
+                         "Аль-Фараби — 50 %, Архимед — 25 %"_s);
+    QCOMPARE(rowText(1), u"9|Выберите блок, которым обозначается ввод данных и вывод результатов|25 % (параллелограмм)|"
+                         "прямоугольник — 25 %, овал — 25 %, ромб — 25 %"_s);
+    QCOMPARE(rowText(2), u"15|Дана блок-схема алгоритма. Определите значение переменной y при x=-3|50 % (9)|"
+                         "нет ответа — 25 %, -9 — 25 %"_s);
+    QCOMPARE(rowText(3), u"10|Выберите блок, которым обозначается проверка условий|75 % (ромб)|прямоугольник — 25 %"_s);
+    QStringList rest;
+    for (int r = 4; r < 15; ++r)
+        rest.append(questions.index(r, 0).data().toString() + u' ' + questions.index(r, 2).data().toString().section(u' ', 0, 1));
+    QCOMPARE(rest.join(u", "), u"2 100 %, 3 100 %, 4 100 %, 5 100 %, 6 100 %, 7 100 %, 8 100 %, 11 100 %, 12 100 %, "
+                                "13 100 %, 14 100 %"_s);
+
+    // The CSV of this tab is the questions' table, shares as numbers.
+    const QString csv = m_dir.filePath(u"questions.csv"_s);
+    m_dialogs->fileToSave = csv;
+    child<QAction>("ActExport")->trigger();
+    QVERIFY(m_dialogs->warnings.isEmpty());
+    const QJsonArray table = QJsonDocument::fromJson(run(QStringLiteral(PYTHON3), {QStringLiteral(READ_CSV), csv}).toUtf8()).array();
+    QCOMPARE(table.size(), 16);
+    QCOMPARE(table.at(0).toArray().at(2).toString(), u"Верно, %"_s);
+    QCOMPARE(table.at(1).toArray().at(0).toString(), u"1"_s);
+    QCOMPARE(table.at(1).toArray().at(2).toString(), u"25"_s);
+    QCOMPARE(table.at(1).toArray().at(3).toString(), u"Аль-Фараби — 50 %, Архимед — 25 %"_s);
+
+    // The printout ends with them.
+    const QString pdf = m_dir.filePath(u"questions.pdf"_s);
+    m_dialogs->fileToSave = pdf;
+    child<QAction>("ActPdf")->trigger();
+    const QString text = run(QStringLiteral(PDFTOTEXT), {pdf, QStringLiteral("-")}).simplified();
+    for (const QString &expected : {u"Вопросы"_s, u"Попыток с ответами: 4."_s, u"Верно: 25 % (Аль-Хорезми)"_s,
+                                    u"Аль-Фараби — 50 %, Архимед — 25 %"_s, u"нет ответа — 25 %, -9 — 25 %"_s})
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+    QVERIFY(text.indexOf(u"Записей: 6, учеников: 6"_s) < text.indexOf(u"Попыток с ответами"_s));
+
+    // A class whose records carry no answers: one line says so.
+    child<QComboBox>("CboClass")->setCurrentIndex(2); // 8А
+    QCOMPARE(child<QLabel>("LblQuestions")->text(), u"В показанных записях нет ответов на вопросы: "
+                                                    "файлы результатов их не хранят, их хранит сервер класса."_s);
+    QVERIFY(!child<QTableView>("TblQuestions")->isVisible());
+}
+
 // Something that is not a results file at the path a teacher opens: the
 // read answers at once with a warning naming it, instead of hanging on a FIFO
 // or reading a device without end.
@@ -242,25 +430,33 @@ void TestFrmResults::readsOnlyRegularFiles()
 void TestFrmResults::tableShowsTypedRecords()
 {
     const ResultsModel &records = model();
+    // The model holds the rows in the table's order (here by date).
+    const auto rowOf = [&records](const char *pupil) {
+        for (int r = 0; r < records.rowCount(); ++r)
+            if (records.index(r, ResultsModel::Pupil).data().toString() == QString::fromUtf8(pupil))
+                return r;
+        return -1;
+    };
+    const int elkin = rowOf("Ёлкин Пётр");
     QStringList titles;
     for (int c = 0; c < ResultsModel::File; ++c)
         titles.append(records.headerData(c, Qt::Horizontal).toString());
     QCOMPARE(titles, QString::fromUtf8("Дата|Время|Ученик|Класс|Тема 1|Тема 2|Итог").split(u'|'));
 
-    const QModelIndex date = records.index(2, ResultsModel::Date);
+    const QModelIndex date = records.index(elkin, ResultsModel::Date);
     QCOMPARE(date.data().toString(), QStringLiteral("15.12.2026"));
     QCOMPARE(date.data(ResultsModel::RawRole), QVariant(QDate(2026, 12, 15)));
-    QCOMPARE(records.index(2, ResultsModel::Time).data(ResultsModel::RawRole), QVariant(QTime(11, 0)));
-    QCOMPARE(records.index(2, ResultsModel::Class).data().toString(), QStringLiteral("10А"));
-    QCOMPARE(records.index(0, ResultsModel::Final).data(ResultsModel::RawRole), QVariant(4));
-    QCOMPARE(records.index(0, ResultsModel::Grade1).data().typeId(), QMetaType::Int);
-    QCOMPARE(records.index(0, ResultsModel::Pupil).data(ResultsModel::FilePathRole).toString(), m_file);
+    QCOMPARE(records.index(elkin, ResultsModel::Time).data(ResultsModel::RawRole), QVariant(QTime(11, 0)));
+    QCOMPARE(records.index(elkin, ResultsModel::Class).data().toString(), QStringLiteral("10А"));
+    QCOMPARE(records.index(rowOf("Иванов Сергей"), ResultsModel::Final).data(ResultsModel::RawRole), QVariant(4));
+    QCOMPARE(records.index(rowOf("Иванов Сергей"), ResultsModel::Grade1).data().typeId(), QMetaType::Int);
+    QCOMPARE(records.index(rowOf("Иванов Сергей"), ResultsModel::Pupil).data(ResultsModel::FilePathRole).toString(), m_file);
 
     // The broken line is there, marked, with its text and where it stands.
-    const QModelIndex broken = records.index(4, ResultsModel::Date);
+    const QModelIndex broken = records.index(rowOf("обрывок строки"), ResultsModel::Date);
     QCOMPARE(broken.data(ResultsModel::ValidRole).toBool(), false);
     QCOMPARE(broken.data().toString(), QStringLiteral("не запись"));
-    QCOMPARE(records.index(4, ResultsModel::Pupil).data().toString(), QStringLiteral("обрывок строки"));
+    QCOMPARE(records.index(rowOf("обрывок строки"), ResultsModel::Pupil).data().toString(), QStringLiteral("обрывок строки"));
     QVERIFY(broken.data(Qt::ToolTipRole).toString().contains(QStringLiteral("Строка 5")));
 
     auto *table = child<QTableView>("TblResults");
@@ -361,6 +557,55 @@ void TestFrmResults::followsAFileTheSystemDoesNotReport()
     QTRY_COMPARE_WITH_TIMEOUT(model().rowCount(), 7, 6000);
 }
 
+void TestFrmResults::followsPupilsWhoKeepFinishing()
+{
+    // A record every 40 ms for 1.6 s: the table follows while they come, not
+    // only once the writing stops.
+    QElapsedTimer timer;
+    timer.start();
+    int seenWhileWriting = 0;
+    for (int i = 0; timer.elapsed() < 1600; ++i) {
+        writeFile(m_file, "31.12.2026\t12:30:00\tНовиков " + QByteArray::number(i) + ", 7б\tоценки: 4, 4\r\n",
+                  QIODevice::Append);
+        QTest::qWait(40);
+        seenWhileWriting = model().rowCount() - 6;
+    }
+    QVERIFY2(seenWhileWriting > 0, "the table stayed stale while records kept coming");
+}
+
+void TestFrmResults::reloadsAtMostOnceASecond()
+{
+    auto clock = std::make_unique<FakeClock>();
+    FakeClock *time = clock.get();
+    FrmResults window(std::make_unique<FakeResultsDialogs>(), nullptr, std::move(clock));
+    window.open({m_file});
+    auto *timer = window.findChild<QTimer *>(QStringLiteral("ReloadTimer"));
+    QVERIFY(timer);
+
+    // The first change of a while reloads a quarter of a second later.
+    writeFile(m_file, "31.12.2026\t12:30:00\tА, 7б\tоценки: 4, 4\r\n", QIODevice::Append);
+    QTRY_VERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 250);
+    // Further changes do not put it off.
+    const int remaining = timer->remainingTime();
+    writeFile(m_file, "31.12.2026\t12:30:01\tБ, 7б\tоценки: 4, 4\r\n", QIODevice::Append);
+    QTest::qWait(20);
+    QVERIFY(timer->remainingTime() <= remaining);
+    QTRY_COMPARE(window.findChild<QTableView *>()->model()->rowCount(), 8);
+
+    // A change 300 ms after that reload waits until a second has passed.
+    time->ms += 300;
+    writeFile(m_file, "31.12.2026\t12:30:02\tВ, 7б\tоценки: 4, 4\r\n", QIODevice::Append);
+    QTRY_VERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 700);
+    timer->stop();
+    // Long after it, a change again waits only the quarter.
+    time->ms += 5000;
+    writeFile(m_file, "31.12.2026\t12:30:03\tГ, 7б\tоценки: 4, 4\r\n", QIODevice::Append);
+    QTRY_VERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 250);
+}
+
 void TestFrmResults::openSeveralFiles()
 {
     // Files gathered from computers without a shared folder: one table, each
@@ -390,6 +635,20 @@ void TestFrmResults::openSeveralFiles()
     m_dialogs->filesToOpen.clear();
     child<QAction>("ActOpen")->trigger();
     QCOMPARE(model().rowCount(), 7);
+}
+
+void TestFrmResults::sameFileOpensOnce()
+{
+    // A link, a hard link and another spelling of the path are the one file.
+    const QString symlink = m_dir.filePath(QStringLiteral("link.dt"));
+    const QString hardlink = m_dir.filePath(QStringLiteral("hard.dt"));
+    QVERIFY(QFile::link(m_file, symlink));
+    QCOMPARE(QProcess::execute(QStringLiteral("ln"), {m_file, hardlink}), 0);
+    m_dialogs->filesToOpen = {m_file, symlink, hardlink, m_dir.path() + QStringLiteral("/./res.dt")};
+    child<QAction>("ActOpen")->trigger();
+    QCOMPARE(model().files(), QStringList{m_file});
+    QCOMPARE(model().rowCount(), 6);
+    QVERIFY(child<QTableView>("TblResults")->isColumnHidden(ResultsModel::File));
 }
 
 void TestFrmResults::exportRoundTrip()
@@ -445,6 +704,22 @@ void TestFrmResults::exportNeverWritesAResultsFile()
         QVERIFY(m_dialogs->warnings.front().contains(QStringLiteral("файл результатов")));
     }
     QCOMPARE(fileBytes(m_file), before);
+
+    // A results file of another name, reached by a hard link, or by its
+    // name in other case as a share that ignores case would take it.
+    const QString class7 = m_dir.filePath(QStringLiteral("class7.dt"));
+    writeFile(class7, before);
+    m_window->open({class7});
+    const QString hardlink = m_dir.filePath(QStringLiteral("copy.csv"));
+    QCOMPARE(QProcess::execute(QStringLiteral("ln"), {class7, hardlink}), 0);
+    for (const QString &target : {hardlink, m_dir.filePath(QStringLiteral("CLASS7.DT"))}) {
+        m_dialogs->warnings.clear();
+        m_dialogs->fileToSave = target;
+        child<QAction>("ActExport")->trigger();
+        QVERIFY2(m_dialogs->warnings.size() == 1 && m_dialogs->warnings.front().contains(QStringLiteral("файл результатов")),
+                 qPrintable(target));
+    }
+    QCOMPARE(fileBytes(class7), before);
 
     // A folder that cannot be written to is said, with the file's name.
     m_dialogs->warnings.clear();
@@ -527,6 +802,29 @@ void TestFrmResults::printoutRepeatsTheHeaderOnEveryPage()
     // Every row once, none lost or doubled at a page break.
     for (int i = 0; i < Records; ++i)
         QCOMPARE(all.count(QStringLiteral("Ученик %1").arg(1000 + i)), 1);
+}
+
+void TestFrmResults::printoutCutsNoCell()
+{
+    // Several files open: the file column takes room too. Every date, time,
+    // class and header prints whole, and the summary ends the printout.
+    const QString second = m_dir.filePath(QStringLiteral("кабинет 12-3.dt"));
+    writeFile(second, "03.09.2026\t09:12:44\tНовиков, 10 «В»\tоценки: 4, 4\r\n"
+                      "28.09.2026\t23:58:08\tОрлова, 11б\tоценки: 5, 5\r\n");
+    m_dialogs->filesToOpen = {m_file, second};
+    child<QAction>("ActOpen")->trigger();
+    const QString pdf = m_dir.filePath(QStringLiteral("whole.pdf"));
+    m_dialogs->fileToSave = pdf;
+    child<QAction>("ActPdf")->trigger();
+    QVERIFY(m_dialogs->warnings.isEmpty());
+
+    const QString text = run(QStringLiteral(PDFTOTEXT), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY2(!text.contains(u'…'), qPrintable(text));
+    for (const char *whole : {"Дата", "Время", "Ученик", "Класс", "Тема 1", "Тема 2", "Итог", "Файл",
+                              "03.09.2026", "09:12:44", "28.09.2026", "23:58:08", "10В", "11Б", "15.12.2026",
+                              "30.11.2026", "не запись", "res.dt", "кабинет 12-3.dt",
+                              "Записей: 7, учеников: 7", "Средний"})
+        QVERIFY2(text.contains(QString::fromUtf8(whole)), whole);
 }
 
 void TestFrmResults::opensLargeFileQuickly()

@@ -186,8 +186,8 @@ void TestResultsRecord::localesRoundTrip()
     };
     QByteArray bytes;
     for (const QDateTime &at : finished)
-        bytes += ResultsLog::record(at, QStringLiteral("Ученик, 7а"), ResultsLog::gradesText(4, 3), writer);
-    const QList<ResultsRecord> records = ResultsRecord::parseText(ResultsLog::decode(bytes));
+        bytes += ResultsRecord::format(at, QStringLiteral("Ученик, 7а"), ResultsRecord::gradesText(4, 3), writer);
+    const QList<ResultsRecord> records = ResultsRecord::parseText(ResultsText::decode(bytes));
     QCOMPARE(records.size(), finished.size());
     for (qsizetype i = 0; i < finished.size(); ++i) {
         const ResultsRecord &r = records.at(i);

@@ -30,6 +30,9 @@ public:
     ~FrmMain() override;
 
     const TestRun &run() const { return m_run; }
+    // The minutes a test is allowed (--minutes), before the window shows:
+    // the title page says them and the countdown starts from them.
+    void setMinutes(int minutes);
 
     // The 16 pages of a test are built right after the window's first paint,
     // so the title page shows sooner; this builds them now if they are not
@@ -50,6 +53,7 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // TestWindow
@@ -62,6 +66,7 @@ private:
     void setResultTexts(const ResultTexts &texts) override;
     void setTimerInterval(int milliseconds) override;
     int selectedOption(int page) const override;
+    void setSelectedOption(int page, int option) override;
     QString askText(const QString &prompt, const QString &title) override;
     bool askYesNo(const QString &message, const QString &title) override;
     void dismissQuestion() override;
@@ -84,6 +89,7 @@ private:
     QPushButton *m_cmdBegin = nullptr;
     QPushButton *m_cmdResult = nullptr;
     QPushButton *m_cmdClose = nullptr;
+    QLabel *m_label3 = nullptr; // the rules, with the minutes allowed
     std::array<QuestionPage *, QuestionBank::Count> m_fraVopros{}; // FraVopros(0..14)
     QGroupBox *m_fraVopros15 = nullptr;                           // the result page
     QLabel *m_lblName = nullptr;
@@ -101,4 +107,5 @@ private:
     QPointer<QMessageBox> m_question; // the open End test question, if any
     bool m_pagesBuilt = false;
     bool m_pagesScheduled = false;
+    bool m_journalsScheduled = false;
 };

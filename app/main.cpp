@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "Countdown.h"
 #include "FrmMain.h"
 #include "Startup.h"
 #include "Texts.h"
@@ -13,7 +14,11 @@ int main(int argc, char *argv[])
 
     // --dir DIR: the folder of the results file, as a classroom's menu entry
     // sets it. Without a usable folder the results would go astray: say so.
-    const CommandLine start = CommandLine::apply(QApplication::arguments(), ResultsFolder::Access::ReadWrite);
+    // --minutes N: the time a pupil is entitled to, when it is more than ten
+    // minutes; a value out of range is refused before any test.
+    const CommandLine::MinutesRange minutes{Countdown::MinMinutes, Countdown::MaxMinutes, Countdown::Minutes};
+    const CommandLine start = CommandLine::apply(QApplication::arguments(), ResultsFolder::Access::ReadWrite,
+                                                 false, &minutes);
     if (start.report()) {
         if (!start.problem.isEmpty())
             QMessageBox::critical(nullptr, Texts::MainCaption, start.problem);
@@ -21,6 +26,7 @@ int main(int argc, char *argv[])
     }
 
     FrmMain window;
+    window.setMinutes(start.minutes);
     window.show();
     return app.exec();
 }

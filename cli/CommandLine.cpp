@@ -7,13 +7,21 @@
 
 #include <cstdio>
 
-CommandLine CommandLine::apply(const QStringList &arguments, ResultsFolder::Access access, bool takesFiles)
+CommandLine CommandLine::apply(const QStringList &arguments, ResultsFolder::Access access, bool takesFiles,
+                               const MinutesRange *minutes)
 {
     QCommandLineParser parser;
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption dir(QStringList{QStringLiteral("dir"), QStringLiteral("C")},
                                  CommandLineTexts::DirOption, CommandLineTexts::DirValue);
     parser.addOption(dir);
+    const QCommandLineOption minutesOption(QStringLiteral("minutes"),
+                                           minutes ? CommandLineTexts::MinutesOption.arg(minutes->min)
+                                                             .arg(minutes->max).arg(minutes->standard)
+                                                   : QString(),
+                                           CommandLineTexts::MinutesValue);
+    if (minutes)
+        parser.addOption(minutesOption);
     if (takesFiles)
         parser.addPositionalArgument(QStringLiteral("files"), CommandLineTexts::FilesArgument,
                                      CommandLineTexts::FilesSyntax);
@@ -36,6 +44,21 @@ CommandLine CommandLine::apply(const QStringList &arguments, ResultsFolder::Acce
     // the directory the program was started in.
     for (const QString &file : parser.positionalArguments())
         line.files.append(QFileInfo(file).absoluteFilePath());
+    if (minutes) {
+        line.minutes = minutes->standard;
+        if (parser.isSet(minutesOption)) {
+            // Digits only: no sign, no blanks, no "1e2".
+            const QString value = parser.value(minutesOption);
+            bool digits = !value.isEmpty() && value.size() <= 3;
+            for (const QChar c : value)
+                digits = digits && c >= u'0' && c <= u'9';
+            line.minutes = digits ? value.toInt() : 0;
+            if (line.minutes < minutes->min || line.minutes > minutes->max) {
+                line.problem = CommandLineTexts::BadMinutes.arg(value).arg(minutes->min).arg(minutes->max);
+                return line;
+            }
+        }
+    }
     if (parser.isSet(dir))
         line.problem = ResultsFolder::use(parser.value(dir), access);
     return line;

@@ -1,6 +1,7 @@
 #include "DialogAnswer.h"
 #include "FakeClock.h"
 #include "FrmMain.h"
+#include "Journal.h"
 #include "NamedChild.h"
 #include "ResultsLog.h"
 
@@ -67,6 +68,9 @@ private Q_SLOTS:
     {
         QFile::remove(ResultsLog::fileName());
         QFile::remove(ResultsLog::backupName());
+        // A record that could not be written waits in its journal for the
+        // next start: not this test's.
+        QDir(Journal::defaultFolder()).removeRecursively();
         m_window = new FrmMain(&m_clock);
         m_window->show();
         m_window->activateWindow();

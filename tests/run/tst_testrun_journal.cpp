@@ -1,5 +1,6 @@
 #include "FakeWindow.h"
 #include "FileResultsStore.h"
+#include "LateStore.h"
 #include "Journal.h"
 #include "ResultsLog.h"
 #include "ResultsRecord.h"
@@ -389,6 +390,26 @@ private Q_SLOTS:
         QVERIFY(m_window->calls.isEmpty());
         begin();
         QCOMPARE(theJournal().page, 0);
+    }
+
+    // Where results go learns the attempt and the minutes it was allowed. A
+    // store that keeps no file of its own gets no journal of the finish.
+    void finishedTestCarriesTheAttempt()
+    {
+        LateStore store;
+        m_run = std::make_unique<TestRun>(*m_window, m_clock, store, folder());
+        m_run->setMinutes(21);
+        begin();
+        const QUuid attempt = theJournal().attempt;
+        QCOMPARE(theJournal().minutes, 21);
+        m_run->endTest();
+        QCOMPARE(store.stored.size(), 1);
+        QCOMPARE(store.stored[0].attempt, attempt);
+        QCOMPARE(store.stored[0].minutesAllowed, 21);
+        QVERIFY(journals().isEmpty());
+        store.answer({});
+        QCOMPARE(m_run->state(), RunState::Finished);
+        m_run.reset();
     }
 
     // A journal that cannot be written does not stop the test: one warning,

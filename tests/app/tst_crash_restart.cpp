@@ -304,6 +304,31 @@ private Q_SLOTS:
         QVERIFY(journals().isEmpty());
     }
 
+    // The pupil's own close box ends the test without a record, as always,
+    // and its journal goes with it: the next start offers nothing.
+    void closeBoxDropsTheJournal()
+    {
+        {
+            FrmMain window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_VERIFY(window.findChild<QWidget *>(QStringLiteral("FraVopros_0")));
+            answerNextDialog([](QWidget *w) {
+                auto *dialog = qobject_cast<QInputDialog *>(w);
+                QVERIFY(dialog);
+                dialog->setTextValue(Name);
+                dialog->accept();
+            });
+            QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("CmdBegin")), Qt::LeftButton);
+            QCOMPARE(window.run().state(), RunState::Running);
+            choose(&window, 0, 1);
+            QCOMPARE(journals().size(), 1);
+            QVERIFY(window.close());
+            QVERIFY(journals().isEmpty());
+        }
+        QCOMPARE(results(), QByteArray());
+    }
+
     // The program itself, as a pupil starts it: a record that a crash kept
     // from the results file is appended at the start, before anyone acts.
     void theProgramAppendsAKeptRecord()

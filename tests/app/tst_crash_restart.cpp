@@ -140,6 +140,16 @@ class TestCrashRestart : public QObject {
         const TestResult result = Scoring::score(selections);
         return (u'\t' + Name + u'\t' + ResultsRecord::gradesText(result.grade1, result.grade2)).toUtf8() + "\r\n";
     }
+    // «Да» to the offer to continue an interrupted test; `text` gets what it said.
+    static void answerOffer(QString *text)
+    {
+        answerNextDialog([text](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            *text = box->text();
+            box->button(QMessageBox::Yes)->click();
+        });
+    }
     // A journal an earlier run left.
     void leave(const JournalEntry &entry)
     {
@@ -220,14 +230,8 @@ private Q_SLOTS:
         FakeClock clock;
         clock.wall = QDateTime::currentDateTime().addSecs(180);
         QString offer;
-        if (running) {
-            answerNextDialog([&](QWidget *w) {
-                auto *box = qobject_cast<QMessageBox *>(w);
-                QVERIFY(box);
-                offer = box->text();
-                box->button(QMessageBox::Yes)->click();
-            });
-        }
+        if (running)
+            answerOffer(&offer);
         FrmMain window(&clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -286,12 +290,7 @@ private Q_SLOTS:
         FakeClock clock;
         clock.wall = now;
         QString offer;
-        answerNextDialog([&](QWidget *w) {
-            auto *box = qobject_cast<QMessageBox *>(w);
-            QVERIFY(box);
-            offer = box->text();
-            box->button(QMessageBox::Yes)->click();
-        });
+        answerOffer(&offer);
         FrmMain window(&clock);
         window.show();
         QTRY_COMPARE(window.run().state(), RunState::Finished);

@@ -65,14 +65,20 @@ grep -qx "Exec=infotest --dir \"$class\"" "$pupil_entry" || fail "Exec: $(grep '
 mkdir "$root/fakebin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "$0.args"\n' > "$root/fakebin/infotest"
 chmod 755 "$root/fakebin/infotest"
-launched=$(LC_ALL=C PATH="$root/fakebin:/usr/bin:/bin" gio launch "$pupil_entry" 2>&1) \
-    || fail "gio launch with the program installed: $launched"
-tries=0
-until [ -s "$root/fakebin/infotest.args" ]; do
-    tries=$((tries + 1))
-    [ $tries -le 50 ] || fail "gio launch did not start the program"
-    sleep 0.1
-done
+# launch WHAT: starts the pupil's entry as a desktop does, with the fake
+# program installed, which keeps its arguments in infotest.args.
+launch() {
+    rm -f "$root/fakebin/infotest.args"
+    launched=$(LC_ALL=C PATH="$root/fakebin:/usr/bin:/bin" gio launch "$pupil_entry" 2>&1) \
+        || fail "gio launch $1: $launched"
+    tries=0
+    until [ -s "$root/fakebin/infotest.args" ]; do
+        tries=$((tries + 1))
+        [ $tries -le 50 ] || fail "gio launch $1 did not start the program"
+        sleep 0.1
+    done
+}
+launch "with the program installed"
 [ "$(cat "$root/fakebin/infotest.args")" = "--dir$nl$class" ] \
     || fail "gio launch gave: $(cat "$root/fakebin/infotest.args")"
 # Desktops hide an entry whose TryExec program is not on PATH: each copy
@@ -94,15 +100,7 @@ expect_out "15" "--minutes 15"
 grep -qx "Exec=infotest --dir \"$class\" --minutes 15" "$pupil_entry" || fail "--minutes 15: $(grep '^Exec=' "$pupil_entry")"
 ! grep -q -- --minutes "$results_entry" || fail "--minutes reached the results program's entry"
 desktop-file-validate "$pupil_entry" || fail "desktop-file-validate with --minutes"
-rm -f "$root/fakebin/infotest.args"
-launched=$(LC_ALL=C PATH="$root/fakebin:/usr/bin:/bin" gio launch "$pupil_entry" 2>&1) \
-    || fail "gio launch with --minutes: $launched"
-tries=0
-until [ -s "$root/fakebin/infotest.args" ]; do
-    tries=$((tries + 1))
-    [ $tries -le 50 ] || fail "gio launch with --minutes did not start the program"
-    sleep 0.1
-done
+launch "with --minutes"
 [ "$(cat "$root/fakebin/infotest.args")" = "--dir$nl$class$nl--minutes${nl}15" ] \
     || fail "gio launch with --minutes gave: $(cat "$root/fakebin/infotest.args")"
 classroom --minutes 90 "$class"

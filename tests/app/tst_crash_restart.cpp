@@ -258,6 +258,11 @@ private Q_SLOTS:
         QVERIFY(time->isVisible());
         QCOMPARE(time->text(), QStringLiteral("Осталось: 7 мин"));
         QCOMPARE(results(), QByteArray());
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // A pupil on the keyboard goes on where the page begins.
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->parentWidget()->objectName(), QStringLiteral("FraVopros_%1").arg(page));
 
         // The time that was left runs out: a time-up, its one record.
         clock.advance(420);

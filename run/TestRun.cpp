@@ -32,7 +32,8 @@ void TestRun::begin()
     if (m_state != RunState::Title || m_fileActionWaiting)
         return;
     // A pupil who begins before the start has looked for earlier runs'
-    // journals leaves them to the next start.
+    // journals leaves them to the next start: no question over the
+    // registration dialog.
     m_startDone = true;
     m_studentName = m_window.askText(RunTexts::RegistrationPrompt,
                                      RunTexts::RegistrationTitle);
@@ -129,6 +130,7 @@ void TestRun::fileAction(void (ResultsStore::*operation)(ResultsStore::Done),
 {
     if (m_state != RunState::Title || m_fileActionWaiting)
         return;
+    m_startDone = true; // as for Begin: no question over the viewer
     m_fileActionWaiting = true;
     (m_store.*operation)(whileAlive([this, then = std::move(then)](const ResultsStore::Outcome &outcome) {
         m_fileActionWaiting = false;

@@ -412,6 +412,34 @@ private Q_SLOTS:
         m_run.reset();
     }
 
+    // Begin or the results pressed before the start looked for journals
+    // (their dialogs open): the journals wait for the next start, and no
+    // question opens over those dialogs.
+    void pressedFirst_data()
+    {
+        QTest::addColumn<bool>("begin");
+        QTest::newRow("Начать тест, cancelled") << true;
+        QTest::newRow("Результаты") << false;
+    }
+    void pressedFirst()
+    {
+        QFETCH(bool, begin);
+        leave(running(60'000, 1000));
+        if (begin)
+            m_run->begin(); // the registration cancelled
+        else
+            m_run->showResults();
+        m_window->calls.clear();
+        m_run->resumeInterrupted();
+        QVERIFY(m_window->calls.isEmpty());
+        QCOMPARE(journals().size(), 1);
+        restart();
+        m_window->yesReply = false;
+        m_run->resumeInterrupted();
+        QCOMPARE(m_window->calls.size(), 1);
+        QVERIFY(m_window->calls[0].startsWith(QStringLiteral("askYesNo")));
+    }
+
     // A journal that cannot be written does not stop the test: one warning,
     // naming the file, and the test goes on to its record.
     void journalThatCannotBeWritten()

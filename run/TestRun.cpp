@@ -226,6 +226,7 @@ void TestRun::finishTest(const QDateTime &finished)
         const std::optional<ResultsStore::PendingRecord> pending = m_store.pending(test);
         if (pending) {
             m_entry.state = JournalEntry::State::Finished;
+            m_entry.selections = test.selections;
             m_entry.record = pending->record;
             m_entry.resultsFile = pending->file;
             writeJournal();

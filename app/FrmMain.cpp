@@ -1,6 +1,7 @@
 #include "FrmMain.h"
 
 #include "CommandButton.h"
+#include "Countdown.h"
 #include "Design.h"
 #include "FittedLabel.h"
 #include "Fonts.h"
@@ -17,6 +18,8 @@
 #include "Twips.h"
 
 #include <QAccessibleWidget>
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -130,9 +133,28 @@ FrmMain::FrmMain(const Clock *clock, QWidget *parent, ResultsStore *store)
     m_announcer = new TimeAnnouncer(this, [this] { m_run.tellTimeLeft(); });
 
     m_cmdBegin->setFocus();
+
+#ifndef QT_NO_SESSIONMANAGER
+    // A logout or a shutdown: the running test's journal stays, as after a
+    // crash, so the next start offers to continue it.
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager &) { m_run.sessionEnding(); }, Qt::DirectConnection);
+#endif
 }
 
 FrmMain::~FrmMain() = default;
+
+void FrmMain::setMinutes(int minutes)
+{
+    m_run.setMinutes(minutes);
+    m_label3->setText(Texts::Rules.arg(Countdown::minutesText(m_run.minutes(), Countdown::Case::Accusative)));
+}
+
+void FrmMain::closeEvent(QCloseEvent *event)
+{
+    m_run.windowClosing();
+    QWidget::closeEvent(event);
+}
 
 void FrmMain::showEvent(QShowEvent *event)
 {
@@ -153,6 +175,8 @@ FrmMain::Pages &FrmMain::pages()
     for (int page = 0; page < QuestionBank::Count; ++page) {
         built->questions[page] = new QuestionPage(page, this);
         built->questions[page]->hide();
+        connect(built->questions[page], &QuestionPage::selectionChanged, this,
+                [this](int onPage, int option) { m_run.selectionChanged(onPage, option); });
     }
     buildResultPage(*built);
     // Below the navigation bar and the time label in the stacking order, as
@@ -172,6 +196,12 @@ void FrmMain::paintEvent(QPaintEvent *event)
     if (!m_pages && !m_pagesScheduled) {
         m_pagesScheduled = true;
         QTimer::singleShot(0, this, &FrmMain::ensurePagesBuilt);
+    }
+    // What earlier runs left (a test cut short by a crash), once the title
+    // page is on the screen.
+    if (!m_journalsScheduled) {
+        m_journalsScheduled = true;
+        QTimer::singleShot(0, this, [this] { m_run.resumeInterrupted(); });
     }
 }
 
@@ -193,8 +223,10 @@ void FrmMain::buildTitlePage()
          .text = Texts::Topics.arg(QuestionBank::topicTitle(Topic::Algorithm),
                                    QuestionBank::topicTitle(Topic::Flowchart)),
          .bold = true, .color = Green, .fitted = true},
-        {.name = "Label3", .place = {1440, 5400, 7695, 855}, .text = Texts::Rules,
-         .points = Design::TextPoints, .bold = true, .alignment = Qt::AlignHCenter, .wraps = true},
+        {.name = "Label3", .place = {1440, 5400, 7695, 855},
+         .text = Texts::Rules.arg(Countdown::minutesText(m_run.minutes(), Countdown::Case::Accusative)),
+         .points = Design::TextPoints, .bold = true, .alignment = Qt::AlignHCenter, .wraps = true,
+         .target = &m_label3},
     };
     for (const LabelDesign &d : labels)
         makeLabel(m_fraTitul, d);
@@ -357,6 +389,12 @@ void FrmMain::setTimerInterval(int milliseconds)
 }
 
 int FrmMain::selectedOption(int page) { return pages().questions.at(page)->selectedOption(); }
+
+void FrmMain::setSelectedOption(int page, int option)
+{
+    ensurePagesBuilt();
+    pages().questions.at(page)->setSelectedOption(option);
+}
 
 QString FrmMain::askText(const QString &prompt, const QString &title)
 {

@@ -32,6 +32,9 @@ public:
     ~FrmMain() override;
 
     const TestRun &run() const { return m_run; }
+    // The minutes a test is allowed (--minutes), before the window shows:
+    // the title page says them and the countdown starts from them.
+    void setMinutes(int minutes);
 
     // The 16 pages of a test are built right after the window's first paint,
     // so the title page shows sooner; this builds them now if they are not yet.
@@ -51,6 +54,7 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // TestWindow
@@ -63,6 +67,7 @@ private:
     void setResultTexts(const ResultTexts &texts) override;
     void setTimerInterval(int milliseconds) override;
     int selectedOption(int page) override;
+    void setSelectedOption(int page, int option) override;
     QString askText(const QString &prompt, const QString &title) override;
     bool askYesNo(const QString &message, const QString &title) override;
     void dismissQuestion() override;
@@ -102,6 +107,7 @@ private:
     QPushButton *m_cmdResult = nullptr;
     QPushButton *m_cmdClose = nullptr;
     std::unique_ptr<Pages> m_pages; // none until built
+    QLabel *m_label3 = nullptr; // the rules, with the minutes allowed
     QPushButton *m_cmdBack = nullptr;
     QPushButton *m_cmdNext = nullptr;
     QPushButton *m_cmdEndTest = nullptr;
@@ -110,4 +116,5 @@ private:
     QPointer<QMessageBox> m_question; // the open End test question, if any
     TimeAnnouncer *m_announcer = nullptr; // the screen reader's time, and F2
     bool m_pagesScheduled = false;
+    bool m_journalsScheduled = false;
 };

@@ -80,6 +80,11 @@ QuestionPage::QuestionPage(int page, QWidget *parent)
     }
     if (q.initialSelection >= 0)
         m_options[q.initialSelection]->setChecked(true);
+    // Once a choice: the option that is left raises nothing.
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked && !m_restoring)
+            Q_EMIT selectionChanged(m_page, id);
+    });
     OptionButton::setFocusOrder(m_focusOrder);
 
     // Created after the question text so that it lies above the label's
@@ -101,6 +106,20 @@ const Question &QuestionPage::question() const
 int QuestionPage::selectedOption() const
 {
     return m_group->checkedId();
+}
+
+void QuestionPage::setSelectedOption(int option)
+{
+    m_restoring = true;
+    if (option >= 0 && option < int(m_options.size())) {
+        m_options[size_t(option)]->setChecked(true);
+    } else if (QAbstractButton *checked = m_group->checkedButton()) {
+        // An exclusive group keeps one option checked: none only with it off.
+        m_group->setExclusive(false);
+        checked->setChecked(false);
+        m_group->setExclusive(true);
+    }
+    m_restoring = false;
 }
 
 void QuestionPage::paintEvent(QPaintEvent *event)

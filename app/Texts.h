@@ -11,7 +11,8 @@ inline const QString MainCaption = QStringLiteral("Тест по Информа�
 inline const QString Subject = QStringLiteral("Предмет: Информатика");
 // The blanks push the first topic onto a line of its own; %1 and %2 are the topics.
 inline const QString Topics = QStringLiteral("Тест по темам:         \"%1\", \"%2\"");
-inline const QString Rules = QStringLiteral("Вы должны ответить на 15 вопросов за 10 минут. Вам дается "
+// %1: the minutes allowed, "10 минут" unless the teacher gives more.
+inline const QString Rules = QStringLiteral("Вы должны ответить на 15 вопросов за %1. Вам дается "
                                             "только одна попытка. Результаты фиксируются в памяти "
                                             "компьютера. Будьте внимательны!");
 inline const QString Begin = QStringLiteral("Начать тест");

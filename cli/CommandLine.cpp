@@ -18,10 +18,17 @@ struct Parser {
     QCommandLineOption help = parser.addHelpOption();
     QCommandLineOption dir{QStringList{QStringLiteral("dir"), QStringLiteral("C")}, CommandLineTexts::DirOption,
                            CommandLineTexts::DirValue};
+    QCommandLineOption minutes{QStringLiteral("minutes"), QString(), CommandLineTexts::MinutesValue};
 
-    explicit Parser(bool takesFiles)
+    // `range`: the pupil's program, which takes --minutes N.
+    Parser(bool takesFiles, const CommandLine::MinutesRange *range)
     {
         parser.addOption(dir);
+        if (range) {
+            minutes.setDescription(
+                    CommandLineTexts::MinutesOption.arg(range->min).arg(range->max).arg(range->standard));
+            parser.addOption(minutes);
+        }
         if (takesFiles)
             parser.addPositionalArgument(CommandLineTexts::FilesName, CommandLineTexts::FilesArgument,
                                          CommandLineTexts::FilesSyntax);
@@ -31,7 +38,7 @@ struct Parser {
 
 } // namespace
 
-bool CommandLine::printHelpFirst(int argc, char *argv[], bool takesFiles)
+bool CommandLine::printHelpFirst(int argc, char *argv[], bool takesFiles, const MinutesRange *minutes)
 {
     // Most starts ask for no help: no application is made for them.
     bool mayAsk = false;
@@ -42,7 +49,7 @@ bool CommandLine::printHelpFirst(int argc, char *argv[], bool takesFiles)
         return false;
     QCoreApplication core(argc, argv);
     installRussianTranslations(core);
-    Parser parser(takesFiles);
+    Parser parser(takesFiles, minutes);
     // Asked for, the help is printed even beside an argument that is wrong.
     parser.parser.parse(QCoreApplication::arguments());
     if (!parser.helpAsked())
@@ -52,11 +59,13 @@ bool CommandLine::printHelpFirst(int argc, char *argv[], bool takesFiles)
     return true;
 }
 
-CommandLine CommandLine::apply(const QStringList &arguments, ResultsFolder::Access access, bool takesFiles)
+CommandLine CommandLine::apply(const QStringList &arguments, ResultsFolder::Access access, bool takesFiles,
+                               const MinutesRange *minutes)
 {
-    Parser options(takesFiles);
+    Parser options(takesFiles, minutes);
     QCommandLineParser &parser = options.parser;
     const QCommandLineOption &dir = options.dir;
+    const QCommandLineOption &minutesOption = options.minutes;
 
     CommandLine line;
     if (!parser.parse(arguments)) {
@@ -76,6 +85,21 @@ CommandLine CommandLine::apply(const QStringList &arguments, ResultsFolder::Acce
     // the directory the program was started in.
     for (const QString &file : parser.positionalArguments())
         line.files.append(QFileInfo(file).absoluteFilePath());
+    if (minutes) {
+        line.minutes = minutes->standard;
+        if (parser.isSet(minutesOption)) {
+            // Digits only: no sign, no blanks, no "1e2".
+            const QString value = parser.value(minutesOption);
+            bool digits = !value.isEmpty() && value.size() <= 3;
+            for (const QChar c : value)
+                digits = digits && c >= u'0' && c <= u'9';
+            line.minutes = digits ? value.toInt() : 0;
+            if (line.minutes < minutes->min || line.minutes > minutes->max) {
+                line.problem = CommandLineTexts::BadMinutes.arg(value).arg(minutes->min).arg(minutes->max);
+                return line;
+            }
+        }
+    }
     if (parser.isSet(dir))
         line.problem = ResultsFolder::use(parser.value(dir), access);
     return line;

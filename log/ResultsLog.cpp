@@ -21,9 +21,10 @@
 
 namespace {
 
-ResultsLog::Outcome failed(const QString &text, const FileProblem &problem)
+ResultsLog::Outcome failed(const QString &text, const FileProblem &problem,
+                           const QString &name = ResultsLog::fileName())
 {
-    return {false, text.arg(ResultsLog::pathOf(ResultsLog::fileName()), problem.reason())};
+    return {false, text.arg(ResultsLog::pathOf(name), problem.reason())};
 }
 
 // SIGXFSZ, by default, ends the program on a write past the file-size limit
@@ -63,18 +64,23 @@ QString ResultsLog::pathOf(const QString &name)
 ResultsLog::Outcome ResultsLog::append(const QString &name, const QString &grades,
                                        const QDateTime &finished) const
 {
-    const QByteArray bytes = ResultsRecord::format(finished, name, grades);
+    return appendRecord(ResultsRecord::format(finished, name, grades));
+}
+
+ResultsLog::Outcome ResultsLog::appendRecord(const QByteArray &bytes, const QString &path) const
+{
+    const QString name = path.isEmpty() ? fileName() : path;
     // Read access only to see how the file ends; a file that may be written
     // but not read (a class's drop box) takes the record all the same.
-    auto file = std::make_unique<LockedFile>(fileName(), O_RDWR | O_APPEND | O_CREAT, F_WRLCK, m_lockWait);
+    auto file = std::make_unique<LockedFile>(name, O_RDWR | O_APPEND | O_CREAT, F_WRLCK, m_lockWait);
     if (file->problem().kind == FileProblem::System && file->problem().error == EACCES)
-        file = std::make_unique<LockedFile>(fileName(), O_WRONLY | O_APPEND | O_CREAT, F_WRLCK, m_lockWait);
+        file = std::make_unique<LockedFile>(name, O_WRONLY | O_APPEND | O_CREAT, F_WRLCK, m_lockWait);
     if (file->problem())
-        return failed(LogTexts::AppendFailed, file->problem());
+        return failed(LogTexts::AppendFailed, file->problem(), name);
 
     const FileProblem problem =
             file->finishAfter(file->appendOnOwnLine(bytes.size(), [&] { return file->write(bytes); }));
-    return problem ? failed(LogTexts::AppendFailed, problem) : Outcome{};
+    return problem ? failed(LogTexts::AppendFailed, problem, name) : Outcome{};
 }
 
 ResultsLog::Outcome ResultsLog::readAll(QString *text) const

@@ -58,6 +58,10 @@ public:
     // Appends the record of a finished test (ResultsRecord::format), creating
     // the file if needed.
     Outcome append(const QString &name, const QString &grades, const QDateTime &finished) const;
+    // Appends a record's exact bytes (one line, with its line end) to the
+    // results file, or to the file at `path` when one is given (a record kept
+    // from an earlier run, for the file it was meant for).
+    Outcome appendRecord(const QByteArray &bytes, const QString &path = {}) const;
     // The whole file as text (ResultsText::decode); a missing file reads as
     // empty text.
     Outcome readAll(QString *text) const;

@@ -7,10 +7,24 @@ FileResultsStore::FileResultsStore(std::chrono::milliseconds lockWait)
 {
 }
 
+QByteArray FileResultsStore::recordOf(const FinishedTest &test)
+{
+    return ResultsRecord::format(test.finished, test.name,
+                                 ResultsRecord::gradesText(test.result.grade1, test.result.grade2));
+}
+
+std::optional<ResultsStore::PendingRecord> FileResultsStore::pending(const FinishedTest &test) const
+{
+    PendingRecord pending{recordOf(test), {}};
+    // A file that cannot be looked at is looked for anew from its start.
+    ResultsFileMark::of(ResultsLog::pathOf(ResultsLog::fileName()), &pending.file);
+    return pending;
+}
+
 void FileResultsStore::store(const FinishedTest &test, Done done)
 {
-    const ResultsLog::Outcome written = m_log.append(
-            test.name, ResultsRecord::gradesText(test.result.grade1, test.result.grade2), test.finished);
+    // The same bytes as pending() gave: the journal looks for exactly these.
+    const ResultsLog::Outcome written = m_log.appendRecord(recordOf(test));
     done({written.ok, written.message, {}});
 }
 

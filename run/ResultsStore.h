@@ -1,16 +1,20 @@
 #pragma once
 
+#include "Journal.h"
 #include "Scoring.h"
 #include "TestResult.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
+#include <optional>
 
 // A finished test, as it is handed to where results go. It may grow with
 // what a store needs; a store takes what it keeps.
 struct FinishedTest {
+    QUuid attempt;         // the attempt's id, as its journal is named
     QDateTime started;     // wall clock at Begin
     QDateTime finished;    // wall clock at the finish: the record's date and time
     int minutesAllowed = 0;
@@ -34,7 +38,24 @@ public:
     };
     using Done = std::function<void(const Outcome &)>;
 
+    // A record on its way to a file: its exact bytes, and the file as it was
+    // just before they are appended. The test's journal keeps both, so that
+    // after a crash the next start can look for those bytes and append them
+    // only if they are not there.
+    struct PendingRecord {
+        QByteArray record;
+        ResultsFileMark file;
+    };
+
     virtual ~ResultsStore() = default;
+
+    // What store() will write for `test`, taken just before it is called.
+    // Nothing for a store that keeps no file of its own.
+    virtual std::optional<PendingRecord> pending(const FinishedTest &test) const
+    {
+        Q_UNUSED(test);
+        return std::nullopt;
+    }
 
     // Keeps the record of a finished test.
     virtual void store(const FinishedTest &test, Done done) = 0;

@@ -2,22 +2,42 @@
 
 #include "Clock.h"
 #include "Countdown.h"
+#include "FileProblem.h"
 #include "ResultsText.h"
 #include "RunTexts.h"
 #include "Scoring.h"
 #include "TestWindow.h"
 #include "TimeAnnouncements.h"
 
-TestRun::TestRun(TestWindow &window, const Clock &clock, ResultsStore &store)
-    : m_window(window), m_clock(clock), m_store(store)
+#include <algorithm>
+#include <cerrno>
+
+TestRun::TestRun(TestWindow &window, const Clock &clock, ResultsStore &store, QString journalFolder)
+    : m_window(window), m_clock(clock), m_store(store), m_journalFolder(std::move(journalFolder))
 {
+}
+
+TestRun::~TestRun()
+{
+    windowClosing();
+}
+
+void TestRun::setMinutes(int minutes)
+{
+    if (m_state == RunState::Title)
+        m_minutes = std::clamp(minutes, Countdown::MinMinutes, Countdown::MaxMinutes);
 }
 
 void TestRun::begin()
 {
     if (m_state != RunState::Title || m_fileActionWaiting)
         return;
-    m_studentName = m_window.askText(RunTexts::RegistrationPrompt, RunTexts::RegistrationTitle);
+    // A pupil who begins before the start has looked for earlier runs'
+    // journals leaves them to the next start: no question over the
+    // registration dialog.
+    m_startDone = true;
+    m_studentName = m_window.askText(RunTexts::RegistrationPrompt,
+                                     RunTexts::RegistrationTitle);
     if (m_studentName.isEmpty())
         return;
     m_window.setTitleVisible(false);
@@ -27,6 +47,17 @@ void TestRun::begin()
     m_window.setTimeVisible(true);
     startCountdown();
     m_state = RunState::Running;
+
+    m_entry = JournalEntry();
+    m_entry.attempt = QUuid::createUuid();
+    m_entry.nameTyped = m_studentName;
+    m_entry.nameRecorded = ResultsText::fieldText(m_studentName);
+    m_entry.beginUtcMs = m_started.toMSecsSinceEpoch();
+    m_entry.minutes = m_minutes;
+    m_journal = Journal::claim(m_journalFolder, m_entry.attempt);
+    if (!m_journal)
+        journalProblem(FileProblem::system(errno).reason());
+    writeJournal();
 }
 
 void TestRun::next()
@@ -38,7 +69,9 @@ void TestRun::next()
     ++m_currentQuestion;
     m_window.setPageVisible(m_currentQuestion, true);
     if (m_currentQuestion == ResultPage)
-        finishTest();
+        finishTest(m_clock.now());
+    else
+        writeJournal();
 }
 
 void TestRun::back()
@@ -50,6 +83,15 @@ void TestRun::back()
     m_window.setPageVisible(m_currentQuestion, true);
     if (m_currentQuestion == 0)
         m_window.setBackEnabled(false);
+    writeJournal();
+}
+
+void TestRun::selectionChanged(int page, int option)
+{
+    if (m_state != RunState::Running || page < 0 || page >= QuestionBank::Count)
+        return;
+    m_entry.selections[size_t(page)] = option;
+    writeJournal();
 }
 
 void TestRun::endTest()
@@ -64,7 +106,7 @@ void TestRun::endTest()
     if (!yes || m_state != RunState::Running)
         return;
     showResultPage();
-    finishTest();
+    finishTest(m_clock.now());
 }
 
 void TestRun::leave()
@@ -88,6 +130,7 @@ void TestRun::fileAction(void (ResultsStore::*operation)(ResultsStore::Done),
 {
     if (m_state != RunState::Title || m_fileActionWaiting)
         return;
+    m_startDone = true; // as for Begin: no question over the viewer
     m_fileActionWaiting = true;
     (m_store.*operation)(whileAlive([this, then = std::move(then)](const ResultsStore::Outcome &outcome) {
         m_fileActionWaiting = false;
@@ -126,7 +169,7 @@ void TestRun::tick()
 {
     if (m_state != RunState::Running)
         return;
-    const quint8 minutesLeft = minutesLeftNow();
+    const int minutesLeft = minutesLeftNow();
     // Written only when it changes, once a minute. A screen reader does not
     // speak a label without the focus; the time is announced at a few points.
     const QString caption = Countdown::caption(minutesLeft);
@@ -145,13 +188,14 @@ void TestRun::tellTimeLeft()
 {
     if (m_state != RunState::Running)
         return;
-    if (const quint8 minutesLeft = minutesLeftNow(); minutesLeft > 0)
+    if (const int minutesLeft = minutesLeftNow(); minutesLeft > 0)
         m_window.announce(TimeAnnouncements::text(minutesLeft));
 }
 
-quint8 TestRun::minutesLeftNow() const
+int TestRun::minutesLeftNow() const
 {
-    return Countdown::minutesLeft(Countdown::remaining(m_clock.elapsedMs() - m_countdownStart));
+    return Countdown::minutesLeft(Countdown::remaining(m_clock.elapsedMs() - m_countdownStart, m_minutes),
+                                  m_minutes);
 }
 
 void TestRun::timeIsUp()
@@ -159,7 +203,7 @@ void TestRun::timeIsUp()
     if (m_askingToEnd)
         m_window.dismissQuestion();
     showResultPage();
-    finishTest();
+    finishTest(m_clock.now());
 }
 
 void TestRun::showResultPage()
@@ -169,15 +213,16 @@ void TestRun::showResultPage()
     m_window.setPageVisible(ResultPage, true);
 }
 
-void TestRun::finishTest()
+void TestRun::finishTest(const QDateTime &finished)
 {
     if (m_state != RunState::Running)
         return;
     stopCountdown();
 
     FinishedTest test;
+    test.attempt = m_entry.attempt;
     test.started = m_started;
-    test.minutesAllowed = Countdown::Minutes;
+    test.minutesAllowed = m_minutes;
     // The name as the record holds it, so the page shows what is stored.
     test.name = ResultsText::fieldText(m_studentName);
     for (int page = 0; page < QuestionBank::Count; ++page)
@@ -190,7 +235,22 @@ void TestRun::finishTest()
     m_currentQuestion = ResultPage;
     m_state = RunState::Recording;
     m_window.setRecording(true);
-    test.finished = m_clock.now();
+    test.finished = finished;
+
+    // The journal says what is about to be written where, so that a crash
+    // from here on neither loses the record nor writes it twice.
+    if (m_journal) {
+        const std::optional<ResultsStore::PendingRecord> pending = m_store.pending(test);
+        if (pending) {
+            m_entry.state = JournalEntry::State::Finished;
+            m_entry.selections = test.selections;
+            m_entry.record = pending->record;
+            m_entry.resultsFile = pending->file;
+            writeJournal();
+        } else {
+            dropJournal(); // a store that keeps no file takes care of its own
+        }
+    }
     m_store.store(test, whileAlive([this](const ResultsStore::Outcome &outcome) { recorded(outcome); }));
 }
 
@@ -198,7 +258,14 @@ void TestRun::recorded(const ResultsStore::Outcome &outcome)
 {
     m_state = RunState::Finished;
     m_window.setRecording(false);
-    // The result page stays as it is, so the pupil can still tell the teacher.
+    if (outcome.ok && m_journal) {
+        m_entry.state = JournalEntry::State::Recorded;
+        writeJournal();
+        dropJournal();
+    }
+    // A record that could not be written stays in the journal: the next
+    // start appends it. The result page stays as it is, so the pupil can
+    // still tell the teacher.
     if (!outcome.ok)
         m_window.showWarning(outcome.message);
 }

@@ -19,6 +19,9 @@ public:
     virtual void setResultTexts(const ResultTexts &texts) = 0;
     virtual void setTimerInterval(int milliseconds) = 0;      // Timer1; 0 stops it
     virtual int selectedOption(int page) = 0;                 // on-screen index 0..3, or -1
+    // Sets the selection of a question page, without raising the window's
+    // selection event: a test continued after a crash gets its answers back.
+    virtual void setSelectedOption(int page, int option) = 0; // on-screen index 0..3, or -1 for none
 
     // Modal text input: the typed text, or empty text on Cancel.
     virtual QString askText(const QString &prompt, const QString &title) = 0;

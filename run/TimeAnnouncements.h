@@ -9,10 +9,10 @@
 namespace TimeAnnouncements {
 
 // True for the minutes left at which the time is announced unasked: 5, 2 and 1.
-bool isAnnounced(quint8 minutesLeft);
+bool isAnnounced(int minutesLeft);
 
 // The spoken sentence, with the Russian plural: «Осталось 5 минут»,
 // «Осталось 2 минуты», «Осталась 1 минута».
-QString text(quint8 minutesLeft);
+QString text(int minutesLeft);
 
 } // namespace TimeAnnouncements

@@ -110,7 +110,7 @@ private Q_SLOTS:
     {
         QFETCH(int, minutes);
         QFETCH(QString, text);
-        QCOMPARE(TimeAnnouncements::text(quint8(minutes)), text);
+        QCOMPARE(TimeAnnouncements::text(minutes), text);
     }
 
     // A whole test, a tick a second: the time is told unasked exactly when

@@ -1,6 +1,7 @@
 #include "DialogAnswer.h"
 #include "FakeClock.h"
 #include "FrmMain.h"
+#include "Journal.h"
 #include "NamedChild.h"
 #include "PupilAtTheWindow.h"
 #include "ResultsLog.h"
@@ -57,6 +58,9 @@ private Q_SLOTS:
     void init()
     {
         PupilAtTheWindow::removeResults();
+        // A record that could not be written waits in its journal for the
+        // next start: not this test's.
+        QDir(Journal::defaultFolder()).removeRecursively();
         m_window = new FrmMain(&m_clock);
         PupilAtTheWindow::show(*m_window, true);
     }

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void arguments();
     void folder_data();
     void folder();
+    void minutes_data();
+    void minutes();
 };
 
 void TestCommandLine::initTestCase()
@@ -136,6 +138,68 @@ void TestCommandLine::folder()
             QCOMPARE(current, home);
         }
     }
+}
+
+// --minutes N, the pupil's program only: whole minutes within the range, else
+// refused before anything else is done (the folder is not even tried).
+void TestCommandLine::minutes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("minutes");     // 0: refused
+    QTest::addColumn<QString>("problem"); // when refused
+
+    const auto bad = [](const char *value) {
+        return QStringLiteral("Неверное время теста «%1»: укажите в параметре --minutes целое число минут "
+                              "от 10 до 90.").arg(QLatin1String(value));
+    };
+    const QString m = QStringLiteral("--minutes");
+    QTest::newRow("none: ten") << QStringList() << 10 << QString();
+    QTest::newRow("15") << QStringList{m, QStringLiteral("15")} << 15 << QString();
+    QTest::newRow("=90") << QStringList{QStringLiteral("--minutes=90")} << 90 << QString();
+    QTest::newRow("10") << QStringList{m, QStringLiteral("10")} << 10 << QString();
+    QTest::newRow("5") << QStringList{m, QStringLiteral("5")} << 0 << bad("5");
+    QTest::newRow("91") << QStringList{m, QStringLiteral("91")} << 0 << bad("91");
+    QTest::newRow("abc") << QStringList{m, QStringLiteral("abc")} << 0 << bad("abc");
+    QTest::newRow("a fraction") << QStringList{m, QStringLiteral("15.5")} << 0 << bad("15.5");
+    QTest::newRow("a sign") << QStringList{m, QStringLiteral("+15")} << 0 << bad("+15");
+    QTest::newRow("a blank") << QStringList{m, QStringLiteral(" 15")} << 0 << bad(" 15");
+    QTest::newRow("empty") << QStringList{QStringLiteral("--minutes=")} << 0 << bad("");
+    QTest::newRow("beyond an int") << QStringList{m, QStringLiteral("4294967311")} << 0 << bad("4294967311");
+    QTest::newRow("bad, with a folder") << QStringList{QStringLiteral("--dir"), m_dir.path(), m, QStringLiteral("5")}
+                                        << 0 << bad("5");
+    QTest::newRow("no value") << QStringList{m} << 0 << QStringLiteral("minutes");
+}
+
+void TestCommandLine::minutes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, minutes);
+    QFETCH(QString, problem);
+
+    const CommandLine::MinutesRange range{10, 90, 10};
+    const QString before = QDir::currentPath();
+    const CommandLine line = CommandLine::apply(QStringList{QStringLiteral("infotest")} + arguments,
+                                                ResultsFolder::Access::Read, false, &range);
+    QCOMPARE(QDir::currentPath(), before);
+    if (minutes > 0) {
+        QVERIFY2(line.problem.isEmpty(), qPrintable(line.problem));
+        QCOMPARE(line.minutes, minutes);
+    } else {
+        QVERIFY2(line.problem.contains(problem), qPrintable(line.problem));
+    }
+
+    // The results program takes no such option.
+    if (!arguments.isEmpty()) {
+        const CommandLine teacher = CommandLine::apply(QStringList{QStringLiteral("infotest-results")} + arguments,
+                                                       ResultsFolder::Access::Read, true);
+        QVERIFY(!teacher.problem.isEmpty());
+        return;
+    }
+    const CommandLine help = CommandLine::apply({QStringLiteral("infotest"), QStringLiteral("--help")},
+                                                ResultsFolder::Access::Read, false, &range);
+    for (const QString &part : {QStringLiteral("--minutes <минуты>"), QStringLiteral("целое число от 10 до 90"),
+                                QStringLiteral("(без параметра — 10).")})
+        QVERIFY2(help.helpText.contains(part), qPrintable(help.helpText));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

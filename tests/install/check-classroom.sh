@@ -65,14 +65,20 @@ grep -qx "Exec=infotest --dir \"$class\"" "$pupil_entry" || fail "Exec: $(grep '
 mkdir "$root/fakebin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "$0.args"\n' > "$root/fakebin/infotest"
 chmod 755 "$root/fakebin/infotest"
-launched=$(LC_ALL=C PATH="$root/fakebin:/usr/bin:/bin" gio launch "$pupil_entry" 2>&1) \
-    || fail "gio launch with the program installed: $launched"
-tries=0
-until [ -s "$root/fakebin/infotest.args" ]; do
-    tries=$((tries + 1))
-    [ $tries -le 50 ] || fail "gio launch did not start the program"
-    sleep 0.1
-done
+# launch WHAT: starts the pupil's entry as a desktop does, with the fake
+# program installed, which keeps its arguments in infotest.args.
+launch() {
+    rm -f "$root/fakebin/infotest.args"
+    launched=$(LC_ALL=C PATH="$root/fakebin:/usr/bin:/bin" gio launch "$pupil_entry" 2>&1) \
+        || fail "gio launch $1: $launched"
+    tries=0
+    until [ -s "$root/fakebin/infotest.args" ]; do
+        tries=$((tries + 1))
+        [ $tries -le 50 ] || fail "gio launch $1 did not start the program"
+        sleep 0.1
+    done
+}
+launch "with the program installed"
 [ "$(cat "$root/fakebin/infotest.args")" = "--dir$nl$class" ] \
     || fail "gio launch gave: $(cat "$root/fakebin/infotest.args")"
 # Desktops hide an entry whose TryExec program is not on PATH: each copy
@@ -83,6 +89,35 @@ for id in ru.school.infotest ru.school.infotest.results; do
     [ "$(sed -n 's/^TryExec=//p' "$entry")" = "$program" ] \
         || fail "$id: TryExec=$(sed -n 's/^TryExec=//p' "$entry"), Exec=$program"
 done
+
+# --minutes N, after or before the folder: this computer's test entry gives N
+# minutes, as the launcher passes it; the results program's entry has none.
+# Ten is the test as installed; a bad N is refused and changes no entry.
+results_entry=$root/apps/ru.school.infotest.results.desktop
+classroom "$class" --minutes 15
+expect_status 0 "--minutes 15"
+expect_out "15" "--minutes 15"
+grep -qx "Exec=infotest --dir \"$class\" --minutes 15" "$pupil_entry" || fail "--minutes 15: $(grep '^Exec=' "$pupil_entry")"
+! grep -q -- --minutes "$results_entry" || fail "--minutes reached the results program's entry"
+desktop-file-validate "$pupil_entry" || fail "desktop-file-validate with --minutes"
+launch "with --minutes"
+[ "$(cat "$root/fakebin/infotest.args")" = "--dir$nl$class$nl--minutes${nl}15" ] \
+    || fail "gio launch with --minutes gave: $(cat "$root/fakebin/infotest.args")"
+classroom --minutes 90 "$class"
+expect_status 0 "--minutes 90 before the folder"
+grep -qx "Exec=infotest --dir \"$class\" --minutes 90" "$pupil_entry" || fail "--minutes 90: $(grep '^Exec=' "$pupil_entry")"
+before=$(cat "$pupil_entry")
+for bad in 5 9 91 abc 015 -20 "" "1 5"; do
+    classroom "$class" --minutes "$bad"
+    expect_status 2 "--minutes «$bad»"
+    expect_out "whole minutes from 10 to 90" "--minutes «$bad»"
+    [ "$(cat "$pupil_entry")" = "$before" ] || fail "--minutes «$bad» changed the entry"
+done
+classroom "$class" --minutes
+expect_status 2 "--minutes without N"
+classroom "$class" --minutes 10
+expect_status 0 "--minutes 10"
+grep -qx "Exec=infotest --dir \"$class\"" "$pupil_entry" || fail "--minutes 10: $(grep '^Exec=' "$pupil_entry")"
 
 # --remove takes the entries away and leaves the folder and its files alone.
 echo "record" > "$class/res.dt"

@@ -37,6 +37,11 @@ public:
     void setResultTexts(const ResultTexts &t) override { results = t; calls << QStringLiteral("results"); }
     void setTimerInterval(int ms) override { timerInterval = ms; calls << QStringLiteral("timer %1").arg(ms); }
     int selectedOption(int page) override { return selections.at(page); }
+    void setSelectedOption(int page, int option) override
+    {
+        selections.at(page) = option;
+        calls << QStringLiteral("select %1 %2").arg(page).arg(option);
+    }
     QString askText(const QString &prompt, const QString &title) override
     {
         calls << QStringLiteral("askText %1|%2").arg(title, prompt);

@@ -60,37 +60,90 @@ private Q_SLOTS:
     }
 
     // Whole seconds left after a time on the forward-only clock, and the
-    // minutes the label shows for them.
+    // minutes the label shows for them, for the ten minutes of every test and
+    // for the longer times a teacher may give.
     void arithmetic_data()
     {
+        QTest::addColumn<int>("allowed");
         QTest::addColumn<qint64>("elapsedMs");
         QTest::addColumn<int>("remaining");
         QTest::addColumn<int>("minutes");
-        QTest::newRow("at Begin") << qint64(0) << 659 << 10;
-        QTest::newRow("first tick") << qint64(1000) << 658 << 10;
-        QTest::newRow("59 s") << qint64(59000) << 600 << 10;
-        QTest::newRow("just short of 60 s") << qint64(59999) << 600 << 10;
-        QTest::newRow("60 s") << qint64(60000) << 599 << 9;
-        QTest::newRow("599 s") << qint64(599000) << 60 << 1;
-        QTest::newRow("just short of 600 s") << qint64(599999) << 60 << 1;
-        QTest::newRow("600 s") << qint64(600000) << 59 << 0;
-        QTest::newRow("659 s") << qint64(659000) << 0 << 0;
-        QTest::newRow("an hour later") << qint64(3600000) << 0 << 0;
-        QTest::newRow("a clock read before Begin") << qint64(-5000) << 659 << 10;
+        QTest::newRow("at Begin") << 10 << qint64(0) << 659 << 10;
+        QTest::newRow("first tick") << 10 << qint64(1000) << 658 << 10;
+        QTest::newRow("59 s") << 10 << qint64(59000) << 600 << 10;
+        QTest::newRow("just short of 60 s") << 10 << qint64(59999) << 600 << 10;
+        QTest::newRow("60 s") << 10 << qint64(60000) << 599 << 9;
+        QTest::newRow("599 s") << 10 << qint64(599000) << 60 << 1;
+        QTest::newRow("just short of 600 s") << 10 << qint64(599999) << 60 << 1;
+        QTest::newRow("600 s") << 10 << qint64(600000) << 59 << 0;
+        QTest::newRow("659 s") << 10 << qint64(659000) << 0 << 0;
+        QTest::newRow("an hour later") << 10 << qint64(3600000) << 0 << 0;
+        QTest::newRow("a clock read before Begin") << 10 << qint64(-5000) << 659 << 10;
+
+        QTest::newRow("15: at Begin") << 15 << qint64(0) << 959 << 15;
+        QTest::newRow("15: 59 s") << 15 << qint64(59000) << 900 << 15;
+        QTest::newRow("15: 60 s") << 15 << qint64(60000) << 899 << 14;
+        QTest::newRow("15: 599 s") << 15 << qint64(599000) << 360 << 6;
+        QTest::newRow("15: 899 s") << 15 << qint64(899000) << 60 << 1;
+        QTest::newRow("15: 900 s") << 15 << qint64(900000) << 59 << 0;
+
+        // Beyond an hour left no hours are dropped: 61 and 60 minutes.
+        QTest::newRow("90: at Begin") << 90 << qint64(0) << 5459 << 90;
+        QTest::newRow("90: 60 s") << 90 << qint64(60000) << 5399 << 89;
+        QTest::newRow("90: 61 minutes left") << 90 << qint64(1799000) << 3660 << 61;
+        QTest::newRow("90: 60 minutes left") << 90 << qint64(1800000) << 3659 << 60;
+        QTest::newRow("90: 59 minutes left") << 90 << qint64(1860000) << 3599 << 59;
+        QTest::newRow("90: 5399 s") << 90 << qint64(5399000) << 60 << 1;
+        QTest::newRow("90: 5400 s") << 90 << qint64(5400000) << 59 << 0;
     }
     void arithmetic()
     {
+        QFETCH(int, allowed);
         QFETCH(qint64, elapsedMs);
         QFETCH(int, remaining);
         QFETCH(int, minutes);
-        QCOMPARE(Countdown::remaining(elapsedMs), remaining);
-        QCOMPARE(int(Countdown::minutesLeft(remaining)), minutes);
+        QCOMPARE(Countdown::remaining(elapsedMs, allowed), remaining);
+        QCOMPARE(Countdown::minutesLeft(remaining, allowed), minutes);
     }
 
     void caption()
     {
         QCOMPARE(Countdown::caption(10), QStringLiteral("Осталось: 10 мин"));
         QCOMPARE(Countdown::caption(1), QStringLiteral("Осталось: 1 мин"));
+        QCOMPARE(Countdown::caption(61), QStringLiteral("Осталось: 61 мин"));
+    }
+
+    // "минута" with a number, as the subject ("осталось 21 минута") and as
+    // the object ("за 21 минуту").
+    void minutesText_data()
+    {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QString>("nominative");
+        QTest::addColumn<QString>("accusative");
+        const auto row = [](int n, const char *nominative, const char *accusative) {
+            QTest::addRow("%d", n) << n << QString::fromUtf8(nominative) << QString::fromUtf8(accusative);
+        };
+        row(1, "1 минута", "1 минуту");
+        row(2, "2 минуты", "2 минуты");
+        row(4, "4 минуты", "4 минуты");
+        row(5, "5 минут", "5 минут");
+        row(10, "10 минут", "10 минут");
+        row(11, "11 минут", "11 минут");
+        row(12, "12 минут", "12 минут");
+        row(14, "14 минут", "14 минут");
+        row(15, "15 минут", "15 минут");
+        row(21, "21 минута", "21 минуту");
+        row(22, "22 минуты", "22 минуты");
+        row(25, "25 минут", "25 минут");
+        row(90, "90 минут", "90 минут");
+    }
+    void minutesText()
+    {
+        QFETCH(int, minutes);
+        QFETCH(QString, nominative);
+        QFETCH(QString, accusative);
+        QCOMPARE(Countdown::minutesText(minutes, Countdown::Case::Nominative), nominative);
+        QCOMPARE(Countdown::minutesText(minutes, Countdown::Case::Accusative), accusative);
     }
 
     void idleUntilBegin()
@@ -120,40 +173,53 @@ private Q_SLOTS:
         QCOMPARE(records(), 1);
     }
 
-    // Ticking from Begin: 10 from the first tick, 9 from the first tick
-    // 60 s on, finished on the first tick 600 s on, the label written once a
-    // minute. Timers fire a little early or late, and Begin falls anywhere
+    // Ticking from Begin: N from the first tick, N - 1 from the first tick
+    // 60 s on, finished on the first tick N × 60 s on, the label written once
+    // a minute. Timers fire a little early or late, and Begin falls anywhere
     // within a second.
-    void tenMinutesTickByTick_data()
+    void tickByTick_data()
     {
+        QTest::addColumn<int>("allowed");
         QTest::addColumn<int>("periodMs");
         QTest::addColumn<int>("phaseMs");
-        QTest::newRow("every second") << 1000 << 0;
-        QTest::newRow("every second, Begin mid-second") << 1000 << 537;
-        QTest::newRow("a little early") << 995 << 250;
-        QTest::newRow("a little late") << 1040 << 999;
+        QTest::newRow("every second") << 10 << 1000 << 0;
+        QTest::newRow("every second, Begin mid-second") << 10 << 1000 << 537;
+        QTest::newRow("a little early") << 10 << 995 << 250;
+        QTest::newRow("a little late") << 10 << 1040 << 999;
+        QTest::newRow("15 minutes") << 15 << 1000 << 537;
+        QTest::newRow("90 minutes, a little late") << 90 << 1040 << 999;
     }
-    void tenMinutesTickByTick()
+    void tickByTick()
     {
+        QFETCH(int, allowed);
         QFETCH(int, periodMs);
         QFETCH(int, phaseMs);
+        m_run->setMinutes(allowed);
         m_clock->advanceMs(phaseMs);
         startAt(9, 30, 0);
         const qint64 begun = m_clock->elapsed;
-        qint64 shown9At = -1;
-        while (m_run->state() == RunState::Running && m_clock->elapsed - begun < 700000) {
+        const qint64 length = qint64(allowed) * 60000;
+        qint64 shownLessAt = -1;
+        QStringList captions;
+        while (m_run->state() == RunState::Running && m_clock->elapsed - begun < length + 100000) {
             m_clock->advanceMs(periodMs);
             m_run->tick();
             const qint64 since = m_clock->elapsed - begun;
+            if (captions.isEmpty() || captions.last() != m_window->timeCaption)
+                captions << m_window->timeCaption;
             if (since < 60000)
-                QCOMPARE(m_window->timeCaption, QStringLiteral("Осталось: 10 мин"));
-            else if (shown9At < 0 && m_window->timeCaption == QStringLiteral("Осталось: 9 мин"))
-                shown9At = since;
+                QCOMPARE(m_window->timeCaption, QStringLiteral("Осталось: %1 мин").arg(allowed));
+            else if (shownLessAt < 0 && m_window->timeCaption == QStringLiteral("Осталось: %1 мин").arg(allowed - 1))
+                shownLessAt = since;
         }
         const qint64 finishedAt = m_clock->elapsed - begun;
-        QVERIFY2(finishedAt >= 600000 && finishedAt < 600000 + periodMs, qPrintable(QString::number(finishedAt)));
-        QVERIFY(shown9At >= 60000 && shown9At < 60000 + periodMs);
-        QCOMPARE(m_window->timeCaptionWrites, 11); // 10 .. 1, and 0 hidden in the same event
+        QVERIFY2(finishedAt >= length && finishedAt < length + periodMs, qPrintable(QString::number(finishedAt)));
+        QVERIFY(shownLessAt >= 60000 && shownLessAt < 60000 + periodMs);
+        QCOMPARE(m_window->timeCaptionWrites, allowed + 1); // N .. 1, and 0 hidden in the same event
+        QStringList expected;
+        for (int minutes = allowed; minutes >= 0; --minutes)
+            expected << QStringLiteral("Осталось: %1 мин").arg(minutes);
+        QCOMPARE(captions, expected);
         QVERIFY(m_window->calls.endsWith(QStringLiteral("recording 0")));
         QVERIFY(m_window->calls.contains(QStringLiteral("page 15 1")));
         QCOMPARE(m_window->calls.count(QStringLiteral("timer 0")), 1); // stopped once, by the finish

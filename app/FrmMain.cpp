@@ -17,6 +17,7 @@
 #include "Twips.h"
 
 #include <QAccessibleWidget>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -195,9 +196,12 @@ void FrmMain::buildTitlePage()
          .bold = true, .color = Green, .fitted = true},
         {.name = "Label3", .place = {1440, 5400, 7695, 855}, .text = Texts::Rules,
          .points = Design::TextPoints, .bold = true, .alignment = Qt::AlignHCenter, .wraps = true},
+        {.name = "LblTitleNote", .place = {480, 7440, 9135, 375}, .points = Design::TextPoints,
+         .alignment = Qt::AlignHCenter, .target = &m_lblTitleNote},
     };
     for (const LabelDesign &d : labels)
         makeLabel(m_fraTitul, d);
+    m_lblTitleNote->hide();
 
     const ButtonDesign buttons[] = {
         {.name = "CmdBegin", .caption = Texts::Begin, .x = 1680, .y = 6960, .target = &m_cmdBegin,
@@ -241,11 +245,13 @@ void FrmMain::buildResultPage(Pages &built)
          .target = &built.lblOcenka2},
         {.name = "LblComment", .place = {480, 3120, 8895, 975}, .bold = true, .alignment = Centre,
          .color = Green, .wraps = true, .target = &built.lblComment},
+        {.name = "LblNote", .place = {480, 2640, 8895, 375}, .alignment = Centre, .target = &built.lblNote},
         {.name = "Label15", .place = {2880, 4920, 4455, 375}, .text = Texts::TellTheTeacher,
          .bold = true, .alignment = Centre, .color = Red},
     };
     for (const LabelDesign &d : labels)
         makeLabel(built.result, d);
+    built.lblNote->hide();
 
     makeButton(this, built.result,
                {.name = "CmdClose1", .caption = Texts::Leave, .x = 4200, .y = 6240, .target = &built.cmdClose1,
@@ -411,6 +417,35 @@ void FrmMain::setRecording(bool recording)
         built.result->setCursor(Qt::BusyCursor);
     else
         built.result->unsetCursor();
+}
+
+// A line that says what the page waits for; hidden while there is none.
+void FrmMain::setResultNote(const QString &text)
+{
+    QLabel *note = pages().lblNote;
+    note->setText(text);
+    note->setVisible(!text.isEmpty());
+}
+
+void FrmMain::setTitleNote(const QString &text)
+{
+    m_lblTitleNote->setText(text);
+    m_lblTitleNote->setVisible(!text.isEmpty());
+    if (text.isEmpty())
+        m_fraTitul->unsetCursor();
+    else
+        m_fraTitul->setCursor(Qt::BusyCursor);
+}
+
+// The close box, like "Выйти", waits for a record or a file action on its
+// way: the window then closes by itself once it has arrived.
+void FrmMain::closeEvent(QCloseEvent *event)
+{
+    if (!m_run.mayClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void FrmMain::announce(const QString &text) { m_announcer->announce(text); }

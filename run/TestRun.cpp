@@ -11,6 +11,10 @@
 TestRun::TestRun(TestWindow &window, const Clock &clock, ResultsStore &store)
     : m_window(window), m_clock(clock), m_store(store)
 {
+    m_store.setWaitingNote([alive = std::weak_ptr<bool>(m_alive), this](const QString &text) {
+        if (alive.lock())
+            waitingNote(text);
+    });
 }
 
 void TestRun::begin()
@@ -93,9 +97,31 @@ void TestRun::fileAction(void (ResultsStore::*operation)(ResultsStore::Done),
         m_fileActionWaiting = false;
         if (!outcome.ok)
             m_window.showWarning(outcome.message);
-        else if (then)
+        else if (then && !m_closeWhenAnswered)
             then(outcome);
+        if (m_closeWhenAnswered)
+            m_window.closeWindow();
     }));
+}
+
+bool TestRun::mayClose()
+{
+    if (m_state != RunState::Recording && !m_fileActionWaiting)
+        return true;
+    m_closeWhenAnswered = true;
+    return false;
+}
+
+void TestRun::waitingNote(const QString &text)
+{
+    if (m_state == RunState::Recording)
+        m_window.setResultNote(text);
+    else if (m_fileActionWaiting)
+        m_window.setTitleNote(text);
+    else
+        return;
+    if (!text.isEmpty())
+        m_window.announce(text);
 }
 
 void TestRun::showResults()
@@ -199,6 +225,10 @@ void TestRun::recorded(const ResultsStore::Outcome &outcome)
     m_state = RunState::Finished;
     m_window.setRecording(false);
     // The result page stays as it is, so the pupil can still tell the teacher.
-    if (!outcome.ok)
+    if (!outcome.ok) {
+        m_closeWhenAnswered = false;
         m_window.showWarning(outcome.message);
+    } else if (m_closeWhenAnswered) {
+        m_window.closeWindow();
+    }
 }

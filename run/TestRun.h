@@ -36,6 +36,10 @@ public:
     void showResults();  // CmdResult_Click: the results so far, in the viewer
     void clearResults(); // Image1_DblClick, the teacher's gesture: no question asked
     void tellTimeLeft(); // the time key (F2): the time left, spoken
+    // The window's close box: false while the record or a file action is on
+    // its way; the window is then closed once it has arrived (unless the
+    // record could not be kept: then the result page stays with the warning).
+    bool mayClose();
 
     RunState state() const { return m_state; }
     const QString &studentName() const { return m_studentName; }
@@ -49,6 +53,7 @@ private:
     void showResultPage();
     void finishTest();
     void recorded(const ResultsStore::Outcome &outcome);
+    void waitingNote(const QString &text);
     // A file action of the title page, unless one is still waiting for the store.
     void fileAction(void (ResultsStore::*operation)(ResultsStore::Done),
                     std::function<void(const ResultsStore::Outcome &)> then);
@@ -68,4 +73,5 @@ private:
     QString m_timeCaption;          // last caption written to LblTime
     bool m_askingToEnd = false;     // the End test question is open
     bool m_fileActionWaiting = false; // a title-page action waits for the store
+    bool m_closeWhenAnswered = false; // the close box was pressed meanwhile
 };

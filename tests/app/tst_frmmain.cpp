@@ -631,7 +631,7 @@ private Q_SLOTS:
                      QStringLiteral("Вопрос %1.").arg(i + 1));
         }
         click("CmdNext"); // from question 15: finishes without asking
-        QCOMPARE(m_window->run().state(), RunState::Finished);
+        QTRY_COMPARE(m_window->run().state(), RunState::Finished);
         QVERIFY(pageVisible(ResultPage));
         for (int page = 0; page < QuestionBank::Count; ++page)
             QVERIFY(!pageVisible(page));
@@ -663,6 +663,7 @@ private Q_SLOTS:
         click("CmdBack"); // the selection survives moving away and back
         QVERIFY(child<QRadioButton>("Opt_6")->isChecked());
         PupilAtTheWindow::endTest(*m_window);
+        QTRY_COMPARE(m_window->run().state(), RunState::Finished);
         QCOMPARE(child<QLabel>("LblBall1")->text(), QStringLiteral("7 из 7"));
         QCOMPARE(child<QLabel>("LblBall2")->text(), QStringLiteral("0 из 8"));
         QCOMPARE(child<QLabel>("LblOcenka1")->text(), QStringLiteral("5"));
@@ -702,7 +703,7 @@ private Q_SLOTS:
 
         answerNextDialog([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }); // Yes is the default
         click("CmdEndTest");
-        QCOMPARE(m_window->run().state(), RunState::Finished);
+        QTRY_COMPARE(m_window->run().state(), RunState::Finished);
         QVERIFY(pageVisible(ResultPage));
         QVERIFY(!pageVisible(1));
     }
@@ -719,7 +720,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>("LblTime")->text(), QStringLiteral("Осталось: 5 мин"));
         m_clock.advance(269);
         m_window->Timer1_Timer();
-        QCOMPARE(m_window->run().state(), RunState::Finished);
+        QTRY_COMPARE(m_window->run().state(), RunState::Finished);
         QVERIFY(pageVisible(ResultPage));
         QVERIFY(!child("LblTime")->isVisible());
         QVERIFY(!timer->isActive());
@@ -740,7 +741,7 @@ private Q_SLOTS:
         });
         click("CmdEndTest");
         QVERIFY(closedByItself);
-        QCOMPARE(m_window->run().state(), RunState::Finished);
+        QTRY_COMPARE(m_window->run().state(), RunState::Finished);
         QCOMPARE(fileBytes().count("\r\n"), 1);
     }
 
@@ -766,8 +767,8 @@ private Q_SLOTS:
         f.write("01.02.2026\t10:00:00\tИванов\tоценки: 5, 5\r\n");
         f.close();
         QTest::mouseDClick(child("Image1"), Qt::LeftButton);
+        QTRY_COMPARE(QFileInfo(ResultsLog::fileName()).size(), 0);
         QVERIFY(QFile::exists(ResultsLog::fileName()));
-        QCOMPARE(QFileInfo(ResultsLog::fileName()).size(), 0);
         QVERIFY(!QApplication::activeModalWidget()); // asks nothing, shows nothing
     }
 
@@ -785,6 +786,7 @@ private Q_SLOTS:
         });
         for (int i = 0; i < QuestionBank::Count; ++i)
             click("CmdNext");
+        QTRY_VERIFY(!warning.isEmpty());
         QDir().rmdir(ResultsLog::fileName());
         QVERIFY(warning.contains(QStringLiteral("res.dt")));
         QCOMPARE(buttons, QStringList{QStringLiteral("OK")});

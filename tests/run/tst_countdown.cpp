@@ -115,6 +115,7 @@ private Q_SLOTS:
         tickAt(0, 4, 59);
         QCOMPARE(m_run->state(), RunState::Running);
         tickAt(0, 5, 0);
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_window->timerInterval, 0);
         QCOMPARE(records(), 1);
@@ -150,6 +151,7 @@ private Q_SLOTS:
             else if (shown9At < 0 && m_window->timeCaption == QStringLiteral("Осталось: 9 мин"))
                 shown9At = since;
         }
+        m_store.waitForAnswers();
         const qint64 finishedAt = m_clock->elapsed - begun;
         QVERIFY2(finishedAt >= 600000 && finishedAt < 600000 + periodMs, qPrintable(QString::number(finishedAt)));
         QVERIFY(shown9At >= 60000 && shown9At < 60000 + periodMs);
@@ -190,6 +192,7 @@ private Q_SLOTS:
         QCOMPARE(m_window->timeCaption, QStringLiteral("Осталось: 1 мин"));
         m_clock->advance(1);
         m_run->tick();
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
 
         QFile file(ResultsLog::fileName());
@@ -209,6 +212,7 @@ private Q_SLOTS:
         m_clock->advance(3600);
         QCOMPARE(m_run->state(), RunState::Running);
         m_run->tick();
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(records(), 1);
     }
@@ -231,6 +235,7 @@ private Q_SLOTS:
             m_run->endTest();
         else
             tickAt(8, 10, 0);
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_window->timerInterval, 0);
         QVERIFY(m_window->calls.indexOf(QStringLiteral("timer 0")) < m_window->calls.indexOf(QStringLiteral("results")));
@@ -252,6 +257,7 @@ private Q_SLOTS:
         m_window->yesReply = true;
         m_run->endTest();
         QVERIFY(m_window->questionDismissed);
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_window->calls.count(QStringLiteral("results")), 1);
         QCOMPARE(m_window->calls.count(QStringLiteral("page 15 1")), 1);

@@ -3,6 +3,7 @@
 #include "CommandLineTexts.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -38,6 +39,8 @@ CommandLine CommandLine::apply(const QStringList &arguments, ResultsFolder::Acce
         line.files.append(QFileInfo(file).absoluteFilePath());
     if (parser.isSet(dir))
         line.problem = ResultsFolder::use(parser.value(dir), access);
+    else if (access == ResultsFolder::Access::ReadWrite)
+        line.problem = ResultsFolder::appendProblem(QDir::currentPath());
     return line;
 }
 

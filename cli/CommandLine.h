@@ -16,8 +16,10 @@ struct CommandLine {
 
     // Reads the program's arguments (with the program's name first) and, when
     // `--dir DIR` is among them, uses DIR as the results folder with `access`
-    // (ResultsFolder::use). Further arguments are files where `takesFiles`,
-    // else a problem.
+    // (ResultsFolder::use). With ReadWrite, the pupil's program, it is also
+    // a problem when no record could be appended to the results file, with
+    // or without --dir (ResultsFolder::appendProblem). Further arguments are
+    // files where `takesFiles`, else a problem.
     static CommandLine apply(const QStringList &arguments, ResultsFolder::Access access,
                              bool takesFiles = false);
 

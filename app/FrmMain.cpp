@@ -6,6 +6,7 @@
 #include "Fonts.h"
 #include "Frames.h"
 #include "FrmItogi.h"
+#include "NameValidator.h"
 #include "OptionButton.h"
 #include "QuestionBank.h"
 #include "QuestionPage.h"
@@ -21,6 +22,7 @@
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
@@ -373,6 +375,8 @@ QString FrmMain::askText(const QString &prompt, const QString &title)
     dialog.setLabelText(QString(prompt).replace(QChar(13), QChar(10)));
     dialog.setTextValue(QString());
     dialog.setInputMode(QInputDialog::TextInput);
+    if (auto *field = dialog.findChild<QLineEdit *>())
+        field->setValidator(new NameValidator(field));
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.textValue();

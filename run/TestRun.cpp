@@ -21,7 +21,8 @@ void TestRun::begin()
 {
     if (m_state != RunState::Title || m_fileActionWaiting)
         return;
-    m_studentName = m_window.askText(RunTexts::RegistrationPrompt, RunTexts::RegistrationTitle);
+    // The dialog stops at the limit; a longer answer is cut all the same.
+    m_studentName = ResultsText::cutName(m_window.askText(RunTexts::RegistrationPrompt, RunTexts::RegistrationTitle));
     if (m_studentName.isEmpty())
         return;
     m_window.setTitleVisible(false);

@@ -8,12 +8,14 @@
 #include "QuestionBank.h"
 #include "ReadyDrawn.h"
 #include "ResultsLog.h"
+#include "ResultsText.h"
 #include "ScreenPlacement.h"
 #include "TestScreens.h"
 #include "Translations.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -600,6 +602,60 @@ private Q_SLOTS:
         QVERIFY(child("FraTitul")->isVisible());
         QVERIFY(!pageVisible(0));
         QVERIFY(!child<QTimer>("Timer1")->isActive());
+    }
+
+    // The registration field stops at 200 characters as the pupil sees them:
+    // typing beyond adds nothing, in the middle too; a paste adds what fits;
+    // a letter with its accent counts once. The result page shows the name.
+    void registrationStopsAtTheLimit_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted"); // at the cursor, once typing is done
+        QTest::addColumn<QString>("kept");
+        const QString accented = QStringLiteral("е\u0301");
+        QTest::newRow("typed beyond") << QString(250, u'я') << QString() << QString(200, u'я');
+        QTest::newRow("accents counted as seen")
+                << accented.repeated(200) << QString() << accented.repeated(200);
+        QTest::newRow("accents, typed beyond")
+                << accented.repeated(200) + QStringLiteral("жжж") << QString() << accented.repeated(200);
+        QTest::newRow("pasted beyond") << QString(150, u'я') << QString(100, u'ю')
+                                       << QString(150, u'я') + QString(50, u'ю');
+        QTest::newRow("pasted at the limit") << QString(200, u'я') << QStringLiteral("ещё") << QString(200, u'я');
+    }
+    void registrationStopsAtTheLimit()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QString inMiddle;
+        answerNextDialog([&](QWidget *w) {
+            auto *edit = w->findChild<QLineEdit *>();
+            QVERIFY(edit);
+            for (QChar c : typed) {
+                QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+            if (!pasted.isEmpty()) {
+                QApplication::clipboard()->setText(pasted);
+                edit->paste();
+            }
+            QCOMPARE(edit->text(), kept);
+            // At the limit, a key in the middle adds nothing and drops nothing.
+            if (ResultsText::seenLength(kept) == ResultsText::NameLimit) {
+                edit->setCursorPosition(4); // between characters, where a cursor stands
+                QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QStringLiteral("ж"), Qt::NoModifier);
+                inMiddle = edit->text();
+            }
+            qobject_cast<QDialog *>(w)->accept();
+        });
+        click("CmdBegin");
+        QCOMPARE(m_window->run().state(), RunState::Running);
+        QCOMPARE(m_window->run().studentName(), kept);
+        if (ResultsText::seenLength(kept) == ResultsText::NameLimit)
+            QCOMPARE(inMiddle, kept);
+        PupilAtTheWindow::endTest(*m_window);
+        QTRY_COMPARE(m_window->run().state(), RunState::Finished);
+        QCOMPARE(child<FittedLabel>("LblName")->text(), kept + QStringLiteral(", Ваш результат:"));
     }
 
     void roadOfOneTest()

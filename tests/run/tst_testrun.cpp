@@ -249,6 +249,18 @@ private Q_SLOTS:
         QCOMPARE(m_run->studentName(), typed);
     }
 
+    // An answer longer than the registration dialog takes is cut all the
+    // same, between characters as the pupil sees them.
+    void longNameIsCut()
+    {
+        const QString accented = QStringLiteral("е\u0301");
+        begin(accented.repeated(250));
+        QCOMPARE(m_run->studentName(), accented.repeated(200));
+        m_run->endTest();
+        m_store.waitForAnswers();
+        QCOMPARE(fileBytes().split('\t').at(2), accented.repeated(200).toUtf8());
+    }
+
     // The teacher's double-click clears the file on the title page only, and
     // says so when it cannot.
     void clearResults_data()

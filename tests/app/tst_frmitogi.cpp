@@ -126,7 +126,8 @@ QPointer<FrmItogi> TestFrmItogi::open(const std::function<void(FrmItogi *)> &ins
     });
     QTest::mouseClick(m_main->findChild<QPushButton *>(QStringLiteral("CmdResult")), Qt::LeftButton);
     // The file is read on a worker; the viewer or the warning opens once it has answered.
-    QTest::qWaitFor([&] { return answered; });
+    if (!QTest::qWaitFor([&] { return answered; }))
+        QTest::qFail("neither the viewer nor a warning opened", __FILE__, __LINE__);
     return opened;
 }
 

@@ -10,7 +10,9 @@
 // operation runs on a worker thread, one after another, and answers later
 // from the event loop: while another program holds the file's lock (up to
 // `lockWait`) the window goes on painting. An operation that has not
-// answered after `noteAfter` says so through the waiting note.
+// answered after `noteAfter` says so through the waiting note. (The file's
+// locks belong to the process: nothing else in it may open "res.dt" while an
+// operation runs, or closing that would release the lock.)
 class FileResultsStore final : public ResultsStore {
 public:
     static constexpr std::chrono::milliseconds DefaultNoteAfter{300};

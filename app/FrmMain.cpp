@@ -7,6 +7,7 @@
 #include "Fonts.h"
 #include "Frames.h"
 #include "FrmItogi.h"
+#include "NameValidator.h"
 #include "OptionButton.h"
 #include "QuestionBank.h"
 #include "QuestionPage.h"
@@ -23,6 +24,7 @@
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
@@ -150,8 +152,14 @@ void FrmMain::setMinutes(int minutes)
     m_label3->setText(Texts::Rules.arg(Countdown::minutesText(m_run.minutes(), Countdown::Case::Accusative)));
 }
 
+// While the record or a file action is on its way the window stays; it
+// closes once that has arrived.
 void FrmMain::closeEvent(QCloseEvent *event)
 {
+    if (!m_run.mayClose()) {
+        event->ignore();
+        return;
+    }
     m_run.windowClosing();
     QWidget::closeEvent(event);
 }
@@ -227,9 +235,12 @@ void FrmMain::buildTitlePage()
          .text = Texts::Rules.arg(Countdown::minutesText(m_run.minutes(), Countdown::Case::Accusative)),
          .points = Design::TextPoints, .bold = true, .alignment = Qt::AlignHCenter, .wraps = true,
          .target = &m_label3},
+        {.name = "LblTitleNote", .place = {480, 7440, 9135, 375}, .points = Design::TextPoints,
+         .alignment = Qt::AlignHCenter, .target = &m_lblTitleNote},
     };
     for (const LabelDesign &d : labels)
         makeLabel(m_fraTitul, d);
+    m_lblTitleNote->hide();
 
     const ButtonDesign buttons[] = {
         {.name = "CmdBegin", .caption = Texts::Begin, .x = 1680, .y = 6960, .target = &m_cmdBegin,
@@ -273,11 +284,13 @@ void FrmMain::buildResultPage(Pages &built)
          .target = &built.lblOcenka2},
         {.name = "LblComment", .place = {480, 3120, 8895, 975}, .bold = true, .alignment = Centre,
          .color = Green, .wraps = true, .target = &built.lblComment},
+        {.name = "LblNote", .place = {480, 2640, 8895, 375}, .alignment = Centre, .target = &built.lblNote},
         {.name = "Label15", .place = {2880, 4920, 4455, 375}, .text = Texts::TellTheTeacher,
          .bold = true, .alignment = Centre, .color = Red},
     };
     for (const LabelDesign &d : labels)
         makeLabel(built.result, d);
+    built.lblNote->hide();
 
     makeButton(this, built.result,
                {.name = "CmdClose1", .caption = Texts::Leave, .x = 4200, .y = 6240, .target = &built.cmdClose1,
@@ -405,6 +418,8 @@ QString FrmMain::askText(const QString &prompt, const QString &title)
     dialog.setLabelText(QString(prompt).replace(QChar(13), QChar(10)));
     dialog.setTextValue(QString());
     dialog.setInputMode(QInputDialog::TextInput);
+    if (auto *field = dialog.findChild<QLineEdit *>())
+        field->setValidator(new NameValidator(field));
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.textValue();
@@ -451,6 +466,26 @@ void FrmMain::setRecording(bool recording)
         built.result->unsetCursor();
 }
 
+// A line that says what the page waits for; hidden while there is none.
+void FrmMain::setResultNote(const QString &text)
+{
+    QLabel *note = pages().lblNote;
+    note->setText(text);
+    note->setVisible(!text.isEmpty());
+}
+
+void FrmMain::setTitleNote(const QString &text)
+{
+    m_lblTitleNote->setText(text);
+    m_lblTitleNote->setVisible(!text.isEmpty());
+    if (text.isEmpty())
+        m_fraTitul->unsetCursor();
+    else
+        m_fraTitul->setCursor(Qt::BusyCursor);
+}
+
+// The close box, like "Выйти", waits for a record or a file action on its
+// way: the window then closes by itself once it has arrived.
 void FrmMain::announce(const QString &text) { m_announcer->announce(text); }
 
 void FrmMain::closeWindow() { close(); }

@@ -74,6 +74,8 @@ private:
     void showWarning(const QString &message) override;
     void showResultsText(const QString &text) override;
     void setRecording(bool recording) override;
+    void setResultNote(const QString &text) override;
+    void setTitleNote(const QString &text) override;
     void announce(const QString &text) override;
     void closeWindow() override;
 
@@ -87,6 +89,7 @@ private:
         QLabel *lblOcenka1 = nullptr;
         QLabel *lblOcenka2 = nullptr;
         QLabel *lblComment = nullptr;
+        QLabel *lblNote = nullptr; // below the table; hidden while empty
         QPushButton *cmdClose1 = nullptr;
     };
     // The one way to the pages: builds them the first time, whatever asks.
@@ -106,6 +109,7 @@ private:
     QPushButton *m_cmdBegin = nullptr;
     QPushButton *m_cmdResult = nullptr;
     QPushButton *m_cmdClose = nullptr;
+    QLabel *m_lblTitleNote = nullptr; // below the buttons; hidden while empty
     std::unique_ptr<Pages> m_pages; // none until built
     QLabel *m_label3 = nullptr; // the rules, with the minutes allowed
     QPushButton *m_cmdBack = nullptr;

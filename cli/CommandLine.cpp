@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -102,6 +103,8 @@ CommandLine CommandLine::apply(const QStringList &arguments, ResultsFolder::Acce
     }
     if (parser.isSet(dir))
         line.problem = ResultsFolder::use(parser.value(dir), access);
+    else if (access == ResultsFolder::Access::ReadWrite)
+        line.problem = ResultsFolder::appendProblem(QDir::currentPath());
     return line;
 }
 

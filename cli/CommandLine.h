@@ -25,9 +25,12 @@ struct CommandLine {
 
     // Reads the program's arguments (with the program's name first) and, when
     // `--dir DIR` is among them, uses DIR as the results folder with `access`
-    // (ResultsFolder::use). Further arguments are files where `takesFiles`,
-    // else a problem. With `minutes`, `--minutes N` is taken: a whole number
-    // within the range, else a problem (and the folder is not used).
+    // (ResultsFolder::use). With ReadWrite, the pupil's program, it is also
+    // a problem when no record could be appended to the results file, with
+    // or without --dir (ResultsFolder::appendProblem). Further arguments are
+    // files where `takesFiles`, else a problem. With `minutes`, `--minutes N`
+    // is taken: a whole number within the range, else a problem (and the
+    // folder is not used).
     static CommandLine apply(const QStringList &arguments, ResultsFolder::Access access,
                              bool takesFiles = false, const MinutesRange *minutes = nullptr);
 

@@ -77,4 +77,14 @@ inline const QString FolderMissing = QStringLiteral("Папка для резу�
 inline const QString NotFolder = QStringLiteral("«%1» — не папка. Укажите в параметре --dir папку для результатов.");
 inline const QString FolderNoAccess = QStringLiteral("Папка для результатов «%1» недоступна: %2.");
 
+// The same for the pupil's program, which must be able to keep the record
+// before the test begins: %1 is a full path, %2 the system's reason. Each is
+// followed by TellTheTeacher, since a pupil cannot mend it.
+inline const QString PupilFolderMissing =
+        QStringLiteral("Папка для результатов «%1» не найдена: возможно, общая папка класса не подключена.");
+inline const QString PupilNotFolder = QStringLiteral("«%1» — не папка, результаты теста туда не записать.");
+inline const QString CannotAppend = QStringLiteral("В файл результатов «%1» нельзя записать: %2.");
+inline const QString CannotCreate = QStringLiteral("Файл результатов «%1» нельзя создать: %2.");
+inline const QString TellTheTeacher = QStringLiteral("Результат теста не сохранится. Сообщите учителю.");
+
 } // namespace LogTexts

@@ -1,6 +1,7 @@
 #include "ResultsText.h"
 
 #include <QByteArrayView>
+#include <QTextBoundaryFinder>
 
 #include <span>
 
@@ -175,6 +176,28 @@ QString fieldText(const QString &text)
             c = u' ';
     }
     return result;
+}
+
+qsizetype seenLength(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+QString cutName(const QString &text, qsizetype characters, qsizetype units)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype seen = 0; seen < characters; ++seen) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0 || next > units)
+            break;
+        end = next;
+    }
+    return end == text.size() ? text : text.left(end);
 }
 
 } // namespace ResultsText

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 // The text of a results file: how its bytes are read for the viewer, and how
 // a name is cleaned before it goes into a record.
@@ -25,5 +26,19 @@ QString decode(const QByteArray &bytes);
 // and the controls of the writing direction become blanks, so a record is
 // always one line of four fields that shows as it is stored.
 QString fieldText(const QString &text);
+
+// A pupil's name holds at most NameLimit characters as the pupil sees them
+// (grapheme clusters: a letter with its accents is one) and, however many
+// marks they carry, at most NameMaxUnits UTF-16 code units, so that a record
+// stays well under one page (4096 bytes) of the file. The registration
+// dialog stops there, and so does a classroom's server.
+inline constexpr int NameLimit = 200;
+inline constexpr qsizetype NameMaxUnits = 4 * NameLimit;
+
+// How many characters of `text` the pupil sees.
+qsizetype seenLength(const QString &text);
+// `text` cut to at most `characters` seen characters and `units` code units,
+// never inside a character.
+QString cutName(const QString &text, qsizetype characters = NameLimit, qsizetype units = NameMaxUnits);
 
 } // namespace ResultsText

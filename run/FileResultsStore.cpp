@@ -1,10 +1,53 @@
 #include "FileResultsStore.h"
 
 #include "ResultsRecord.h"
+#include "RunTexts.h"
 
-FileResultsStore::FileResultsStore(std::chrono::milliseconds lockWait)
-    : m_log(lockWait)
+#include <QCoreApplication>
+#include <QTimer>
+
+FileResultsStore::FileResultsStore(std::chrono::milliseconds lockWait, std::chrono::milliseconds noteAfter)
+    : m_log(lockWait), m_noteAfter(noteAfter)
 {
+    // One at a time, in the order asked: a record, then a clear, never both at once.
+    m_worker.setMaxThreadCount(1);
+}
+
+FileResultsStore::~FileResultsStore()
+{
+    m_worker.waitForDone();
+}
+
+void FileResultsStore::later(std::function<Outcome()> work, Done done)
+{
+    const quint64 operation = ++m_begun;
+    QTimer::singleShot(m_noteAfter, &m_answers, [this, operation] {
+        if (m_answered < operation && !m_noted) {
+            m_noted = true;
+            tellWaiting(RunTexts::FileBusyNote);
+        }
+    });
+    m_worker.start([this, work = std::move(work), done = std::move(done)] {
+        const Outcome outcome = work();
+        QMetaObject::invokeMethod(&m_answers, [this, outcome, done] { answer(outcome, done); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void FileResultsStore::answer(const Outcome &outcome, const Done &done)
+{
+    ++m_answered;
+    if (m_noted && m_answered == m_begun) {
+        m_noted = false;
+        tellWaiting({});
+    }
+    done(outcome);
+}
+
+void FileResultsStore::waitForAnswers()
+{
+    m_worker.waitForDone();
+    QCoreApplication::sendPostedEvents(&m_answers, QEvent::MetaCall);
 }
 
 QByteArray FileResultsStore::recordOf(const FinishedTest &test)
@@ -24,21 +67,27 @@ std::optional<ResultsStore::PendingRecord> FileResultsStore::pending(const Finis
 void FileResultsStore::store(const FinishedTest &test, Done done)
 {
     // The same bytes as pending() gave: the journal looks for exactly these.
-    const ResultsLog::Outcome written = m_log.appendRecord(recordOf(test));
-    done({written.ok, written.message, {}});
+    later([this, bytes = recordOf(test)] {
+        const ResultsLog::Outcome written = m_log.appendRecord(bytes);
+        return Outcome{written.ok, written.message, {}};
+    }, std::move(done));
 }
 
 void FileResultsStore::read(Done done)
 {
-    Outcome outcome;
-    const ResultsLog::Outcome read = m_log.readAll(&outcome.text);
-    outcome.ok = read.ok;
-    outcome.message = read.message;
-    done(outcome);
+    later([this] {
+        Outcome outcome;
+        const ResultsLog::Outcome read = m_log.readAll(&outcome.text);
+        outcome.ok = read.ok;
+        outcome.message = read.message;
+        return outcome;
+    }, std::move(done));
 }
 
 void FileResultsStore::clear(Done done)
 {
-    const ResultsLog::Outcome cleared = m_log.clear();
-    done({cleared.ok, cleared.message, {}});
+    later([this] {
+        const ResultsLog::Outcome cleared = m_log.clear();
+        return Outcome{cleared.ok, cleared.message, {}};
+    }, std::move(done));
 }

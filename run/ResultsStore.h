@@ -63,4 +63,21 @@ public:
     virtual void read(Done done) = 0;
     // Empties the results (the teacher's double-click on the title picture).
     virtual void clear(Done done) = 0;
+
+    // A store whose operation is slow to answer (another program holds the
+    // results file) tells `note` a short line for the page that says what it
+    // waits for, and empty text once it has answered. On the user-interface
+    // thread, before the operation's `done`.
+    using Note = std::function<void(const QString &text)>;
+    void setWaitingNote(Note note) { m_waitingNote = std::move(note); }
+
+protected:
+    void tellWaiting(const QString &text) const
+    {
+        if (m_waitingNote)
+            m_waitingNote(text);
+    }
+
+private:
+    Note m_waitingNote;
 };

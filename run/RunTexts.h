@@ -11,6 +11,9 @@ inline const QString RegistrationPrompt = QStringLiteral("Введите сво�
 inline const QString EndTestTitle = QStringLiteral("Тест");
 inline const QString EndTestQuestion = QStringLiteral("Вы уверены, что хотите завершить тест?");
 
+// The line on the page while the results file waits for another program.
+inline const QString FileBusyNote = QStringLiteral("Файл результатов занят другой программой, ждём…");
+
 inline const QString TimeCaption = QStringLiteral("Осталось: %1 мин");
 
 // "минута" with a number, in the three forms Russian gives it: one (1, 21,

@@ -15,6 +15,10 @@
 TestRun::TestRun(TestWindow &window, const Clock &clock, ResultsStore &store, QString journalFolder)
     : m_window(window), m_clock(clock), m_store(store), m_journalFolder(std::move(journalFolder))
 {
+    m_store.setWaitingNote([alive = std::weak_ptr<bool>(m_alive), this](const QString &text) {
+        if (alive.lock())
+            waitingNote(text);
+    });
 }
 
 TestRun::~TestRun()
@@ -36,8 +40,8 @@ void TestRun::begin()
     // journals leaves them to the next start: no question over the
     // registration dialog.
     m_startDone = true;
-    m_studentName = m_window.askText(RunTexts::RegistrationPrompt,
-                                     RunTexts::RegistrationTitle);
+    // The dialog stops at the limit; a longer answer is cut all the same.
+    m_studentName = ResultsText::cutName(m_window.askText(RunTexts::RegistrationPrompt, RunTexts::RegistrationTitle));
     if (m_studentName.isEmpty())
         return;
     m_window.setTitleVisible(false);
@@ -136,9 +140,31 @@ void TestRun::fileAction(void (ResultsStore::*operation)(ResultsStore::Done),
         m_fileActionWaiting = false;
         if (!outcome.ok)
             m_window.showWarning(outcome.message);
-        else if (then)
+        else if (then && !m_closeWhenAnswered)
             then(outcome);
+        if (m_closeWhenAnswered)
+            m_window.closeWindow();
     }));
+}
+
+bool TestRun::mayClose()
+{
+    if (m_state != RunState::Recording && !m_fileActionWaiting)
+        return true;
+    m_closeWhenAnswered = true;
+    return false;
+}
+
+void TestRun::waitingNote(const QString &text)
+{
+    if (m_state == RunState::Recording)
+        m_window.setResultNote(text);
+    else if (m_fileActionWaiting)
+        m_window.setTitleNote(text);
+    else
+        return;
+    if (!text.isEmpty())
+        m_window.announce(text);
 }
 
 void TestRun::showResults()
@@ -266,6 +292,10 @@ void TestRun::recorded(const ResultsStore::Outcome &outcome)
     // A record that could not be written stays in the journal: the next
     // start appends it. The result page stays as it is, so the pupil can
     // still tell the teacher.
-    if (!outcome.ok)
+    if (!outcome.ok) {
+        m_closeWhenAnswered = false;
         m_window.showWarning(outcome.message);
+    } else if (m_closeWhenAnswered) {
+        m_window.closeWindow();
+    }
 }

@@ -67,6 +67,10 @@ public:
     void showResults();  // CmdResult_Click: the results so far, in the viewer
     void clearResults(); // Image1_DblClick, the teacher's gesture: no question asked
     void tellTimeLeft(); // the time key (F2): the time left, spoken
+    // The window's close box: false while the record or a file action is on
+    // its way; the window is then closed once it has arrived (unless the
+    // record could not be kept: then the result page stays with the warning).
+    bool mayClose();
 
     RunState state() const { return m_state; }
     const QString &studentName() const { return m_studentName; }
@@ -89,6 +93,7 @@ private:
     void dropJournal();
     void journalProblem(const QString &text);
     void recorded(const ResultsStore::Outcome &outcome);
+    void waitingNote(const QString &text);
     // A file action of the title page, unless one is still waiting for the store.
     void fileAction(void (ResultsStore::*operation)(ResultsStore::Done),
                     std::function<void(const ResultsStore::Outcome &)> then);
@@ -116,4 +121,5 @@ private:
     bool m_journalWarned = false;       // a failed write is told once
     bool m_sessionEnding = false;
     bool m_startDone = false; // earlier runs' journals seen to, or Begin pressed first
+    bool m_closeWhenAnswered = false; // the close box was pressed meanwhile
 };

@@ -37,6 +37,11 @@ public:
     // The finished test's record is on its way (true) or has arrived
     // (false): meanwhile the result page cannot be left.
     virtual void setRecording(bool recording) = 0;
+    // A short line on the result page below the table, about where the
+    // record goes (it waits for the file, ...); empty text hides it.
+    virtual void setResultNote(const QString &text) = 0;
+    // The same on the title page, while a file action waits.
+    virtual void setTitleNote(const QString &text) = 0;
     // Says `text` through a screen reader, without a dialog and without
     // moving the focus; a sighted pupil sees nothing of it.
     virtual void announce(const QString &text) = 0;

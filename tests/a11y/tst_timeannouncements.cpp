@@ -129,7 +129,7 @@ private Q_SLOTS:
                 told << QStringLiteral("%1 s, %2: %3").arg(second).arg(window.timeCaption, text);
             window.announcements.clear();
         }
-        QCOMPARE(run.state(), RunState::Finished);
+        QTRY_COMPARE(run.state(), RunState::Finished);
         QCOMPARE(told, QStringList({
                 QStringLiteral("300 s, Осталось: 5 мин: Осталось 5 минут"),
                 QStringLiteral("480 s, Осталось: 2 мин: Осталось 2 минуты"),
@@ -162,7 +162,7 @@ private Q_SLOTS:
 
         window.announcements.clear();
         run.endTest(); // Yes
-        QCOMPARE(run.state(), RunState::Finished);
+        QTRY_COMPARE(run.state(), RunState::Finished);
         run.tellTimeLeft();
         QVERIFY(window.announcements.isEmpty());
     }
@@ -262,7 +262,7 @@ private Q_SLOTS:
 
         this->begin();
         tickAfter(600);
-        QCOMPARE(m_window->run().state(), RunState::Finished);
+        QTRY_COMPARE(m_window->run().state(), RunState::Finished);
         QWidget *focus = QApplication::focusWidget();
         QVERIFY(focus);
         QTest::keyClick(focus, Qt::Key_F2);

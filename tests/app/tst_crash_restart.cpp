@@ -267,7 +267,7 @@ private Q_SLOTS:
         // The time that was left runs out: a time-up, its one record.
         clock.advance(420);
         window.Timer1_Timer();
-        QCOMPARE(window.run().state(), RunState::Finished);
+        QTRY_COMPARE(window.run().state(), RunState::Finished);
         QCOMPARE(results().count('\n'), 1);
         QVERIFY(results().endsWith(recordEnd(selections)));
         QVERIFY(journals().isEmpty());

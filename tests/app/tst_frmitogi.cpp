@@ -112,7 +112,9 @@ void TestFrmItogi::writeFile(const QByteArray &bytes)
 QPointer<FrmItogi> TestFrmItogi::open(const std::function<void(FrmItogi *)> &inside)
 {
     QPointer<FrmItogi> opened;
+    bool answered = false;
     answerNextDialog([&](QWidget *dialog) {
+        answered = true;
         if (auto *warning = qobject_cast<QMessageBox *>(dialog)) {
             m_warnings << warning->text();
             warning->accept();
@@ -123,6 +125,9 @@ QPointer<FrmItogi> TestFrmItogi::open(const std::function<void(FrmItogi *)> &ins
         inside(opened);
     });
     QTest::mouseClick(m_main->findChild<QPushButton *>(QStringLiteral("CmdResult")), Qt::LeftButton);
+    // The file is read on a worker; the viewer or the warning opens once it has answered.
+    if (!QTest::qWaitFor([&] { return answered; }))
+        QTest::qFail("neither the viewer nor a warning opened", __FILE__, __LINE__);
     return opened;
 }
 

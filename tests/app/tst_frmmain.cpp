@@ -8,12 +8,14 @@
 #include "QuestionBank.h"
 #include "ReadyDrawn.h"
 #include "ResultsLog.h"
+#include "ResultsText.h"
 #include "ScreenPlacement.h"
 #include "TestScreens.h"
 #include "Translations.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -602,6 +604,60 @@ private Q_SLOTS:
         QVERIFY(!child<QTimer>("Timer1")->isActive());
     }
 
+    // The registration field stops at 200 characters as the pupil sees them:
+    // typing beyond adds nothing, in the middle too; a paste adds what fits;
+    // a letter with its accent counts once. The result page shows the name.
+    void registrationStopsAtTheLimit_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted"); // at the cursor, once typing is done
+        QTest::addColumn<QString>("kept");
+        const QString accented = QStringLiteral("е\u0301");
+        QTest::newRow("typed beyond") << QString(250, u'я') << QString() << QString(200, u'я');
+        QTest::newRow("accents counted as seen")
+                << accented.repeated(200) << QString() << accented.repeated(200);
+        QTest::newRow("accents, typed beyond")
+                << accented.repeated(200) + QStringLiteral("жжж") << QString() << accented.repeated(200);
+        QTest::newRow("pasted beyond") << QString(150, u'я') << QString(100, u'ю')
+                                       << QString(150, u'я') + QString(50, u'ю');
+        QTest::newRow("pasted at the limit") << QString(200, u'я') << QStringLiteral("ещё") << QString(200, u'я');
+    }
+    void registrationStopsAtTheLimit()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QString inMiddle;
+        answerNextDialog([&](QWidget *w) {
+            auto *edit = w->findChild<QLineEdit *>();
+            QVERIFY(edit);
+            for (QChar c : typed) {
+                QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+            if (!pasted.isEmpty()) {
+                QApplication::clipboard()->setText(pasted);
+                edit->paste();
+            }
+            QCOMPARE(edit->text(), kept);
+            // At the limit, a key in the middle adds nothing and drops nothing.
+            if (ResultsText::seenLength(kept) == ResultsText::NameLimit) {
+                edit->setCursorPosition(4); // between characters, where a cursor stands
+                QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QStringLiteral("ж"), Qt::NoModifier);
+                inMiddle = edit->text();
+            }
+            qobject_cast<QDialog *>(w)->accept();
+        });
+        click("CmdBegin");
+        QCOMPARE(m_window->run().state(), RunState::Running);
+        QCOMPARE(m_window->run().studentName(), kept);
+        if (ResultsText::seenLength(kept) == ResultsText::NameLimit)
+            QCOMPARE(inMiddle, kept);
+        PupilAtTheWindow::endTest(*m_window);
+        QTRY_COMPARE(m_window->run().state(), RunState::Finished);
+        QCOMPARE(child<FittedLabel>("LblName")->text(), kept + QStringLiteral(", Ваш результат:"));
+    }
+
     void roadOfOneTest()
     {
         beginAs(QStringLiteral("Иванов Сергей, 7б"));
@@ -631,7 +687,7 @@ private Q_SLOTS:
                      QStringLiteral("Вопрос %1.").arg(i + 1));
         }
         click("CmdNext"); // from question 15: finishes without asking
-        QCOMPARE(m_window->run().state(), RunState::Finished);
+        QTRY_COMPARE(m_window->run().state(), RunState::Finished);
         QVERIFY(pageVisible(ResultPage));
         for (int page = 0; page < QuestionBank::Count; ++page)
             QVERIFY(!pageVisible(page));
@@ -663,6 +719,7 @@ private Q_SLOTS:
         click("CmdBack"); // the selection survives moving away and back
         QVERIFY(child<QRadioButton>("Opt_6")->isChecked());
         PupilAtTheWindow::endTest(*m_window);
+        QTRY_COMPARE(m_window->run().state(), RunState::Finished);
         QCOMPARE(child<QLabel>("LblBall1")->text(), QStringLiteral("7 из 7"));
         QCOMPARE(child<QLabel>("LblBall2")->text(), QStringLiteral("0 из 8"));
         QCOMPARE(child<QLabel>("LblOcenka1")->text(), QStringLiteral("5"));
@@ -702,7 +759,7 @@ private Q_SLOTS:
 
         answerNextDialog([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }); // Yes is the default
         click("CmdEndTest");
-        QCOMPARE(m_window->run().state(), RunState::Finished);
+        QTRY_COMPARE(m_window->run().state(), RunState::Finished);
         QVERIFY(pageVisible(ResultPage));
         QVERIFY(!pageVisible(1));
     }
@@ -719,7 +776,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>("LblTime")->text(), QStringLiteral("Осталось: 5 мин"));
         m_clock.advance(269);
         m_window->Timer1_Timer();
-        QCOMPARE(m_window->run().state(), RunState::Finished);
+        QTRY_COMPARE(m_window->run().state(), RunState::Finished);
         QVERIFY(pageVisible(ResultPage));
         QVERIFY(!child("LblTime")->isVisible());
         QVERIFY(!timer->isActive());
@@ -740,7 +797,7 @@ private Q_SLOTS:
         });
         click("CmdEndTest");
         QVERIFY(closedByItself);
-        QCOMPARE(m_window->run().state(), RunState::Finished);
+        QTRY_COMPARE(m_window->run().state(), RunState::Finished);
         QCOMPARE(fileBytes().count("\r\n"), 1);
     }
 
@@ -766,8 +823,8 @@ private Q_SLOTS:
         f.write("01.02.2026\t10:00:00\tИванов\tоценки: 5, 5\r\n");
         f.close();
         QTest::mouseDClick(child("Image1"), Qt::LeftButton);
+        QTRY_COMPARE(QFileInfo(ResultsLog::fileName()).size(), 0);
         QVERIFY(QFile::exists(ResultsLog::fileName()));
-        QCOMPARE(QFileInfo(ResultsLog::fileName()).size(), 0);
         QVERIFY(!QApplication::activeModalWidget()); // asks nothing, shows nothing
     }
 
@@ -785,6 +842,7 @@ private Q_SLOTS:
         });
         for (int i = 0; i < QuestionBank::Count; ++i)
             click("CmdNext");
+        QTRY_VERIFY(!warning.isEmpty());
         QDir().rmdir(ResultsLog::fileName());
         QVERIFY(warning.contains(QStringLiteral("res.dt")));
         QCOMPARE(buttons, QStringList{QStringLiteral("OK")});

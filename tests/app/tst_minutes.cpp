@@ -79,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(window.run().state(), RunState::Running);
         clock.advance(1);
         window.Timer1_Timer();
-        QCOMPARE(window.run().state(), RunState::Finished);
+        QTRY_COMPARE(window.run().state(), RunState::Finished);
         QFile results(ResultsLog::fileName());
         QVERIFY(results.open(QIODevice::ReadOnly));
         QCOMPARE(results.readAll().count('\n'), 1);

@@ -145,7 +145,7 @@ private Q_SLOTS:
             press(Qt::Key_Return);
         }
 
-        QCOMPARE(window.run().state(), RunState::Finished);
+        QTRY_COMPARE(window.run().state(), RunState::Finished);
         QCOMPARE(QApplication::focusWidget(), &window);
         press(Qt::Key_Space);
         press(Qt::Key_Return);

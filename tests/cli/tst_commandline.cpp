@@ -27,10 +27,12 @@ private Q_SLOTS:
 void TestCommandLine::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("home/shared")));
-    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("home/locked")));
-    QFile file(m_dir.filePath(QStringLiteral("home/file")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (const char *folder : {"home/shared", "home/locked", "home/lockedWithFile", "home/readOnlyFile"})
+        QVERIFY(QDir(m_dir.path()).mkpath(QString::fromLatin1(folder)));
+    for (const char *file : {"home/file", "home/lockedWithFile/res.dt", "home/readOnlyFile/res.dt"}) {
+        QFile f(m_dir.filePath(QString::fromLatin1(file)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
 }
 
 void TestCommandLine::arguments_data()
@@ -87,42 +89,65 @@ void TestCommandLine::arguments()
 
 void TestCommandLine::folder_data()
 {
-    QTest::addColumn<QString>("folder"); // as given, relative to where the program starts
-    QTest::addColumn<bool>("writable");  // false: the shim refuses the right to write it
-    QTest::addColumn<QString>("pupil");  // what the pupil's program says; empty: it moves there
+    QTest::addColumn<QString>("folder");  // relative to where the program starts
+    QTest::addColumn<bool>("viaDir");     // given with --dir; else the program starts in it
+    QTest::addColumn<QString>("refused"); // what the shim refuses the right to write, in the folder
+    QTest::addColumn<QString>("pupil");   // what the pupil's program says; empty: it moves there
     QTest::addColumn<QString>("teacher"); // the same for the results program, which only reads
 
-    QTest::newRow("relative to where the program starts") << QStringLiteral("shared") << true << QString() << QString();
-    QTest::newRow("missing") << QStringLiteral("missing") << true << QStringLiteral("не найдена")
+    const QString none;
+    const QString folder = QStringLiteral(".");
+    const QString file = QStringLiteral("res.dt");
+    const QString noRight = QStringLiteral("нет прав на доступ к файлу или папке");
+    const QString cannotCreate = QStringLiteral("/res.dt» нельзя создать: ") + noRight;
+    const QString cannotAppend = QStringLiteral("/res.dt» нельзя записать: ") + noRight;
+    QTest::newRow("relative to where the program starts")
+            << QStringLiteral("shared") << true << none << none << none;
+    QTest::newRow("missing") << QStringLiteral("missing") << true << none
+                             << QStringLiteral("не найдена: возможно, общая папка класса не подключена")
                              << QStringLiteral("не найдена");
-    QTest::newRow("a file") << QStringLiteral("file") << true << QStringLiteral("не папка")
+    QTest::newRow("a file") << QStringLiteral("file") << true << none << QStringLiteral("не папка")
                             << QStringLiteral("не папка");
-    QTest::newRow("not writable") << QStringLiteral("locked") << false
-                                  << QStringLiteral("недоступна: нет прав на доступ к файлу или папке") << QString();
+    QTest::newRow("folder not writable, no file yet")
+            << QStringLiteral("locked") << true << folder << cannotCreate << none;
+    QTest::newRow("folder not writable, file writable")
+            << QStringLiteral("lockedWithFile") << true << folder << none << none;
+    QTest::newRow("file not writable") << QStringLiteral("readOnlyFile") << true << file << cannotAppend << none;
+    QTest::newRow("without --dir") << QStringLiteral("shared") << false << none << none << none;
+    QTest::newRow("without --dir, folder not writable")
+            << QStringLiteral("locked") << false << folder << cannotCreate << none;
+    QTest::newRow("without --dir, file not writable")
+            << QStringLiteral("readOnlyFile") << false << file << cannotAppend << none;
 }
 
+// The pupil's program refuses, at its start, a folder where the record could
+// not be kept, and tells the pupil what to do; the results program, which
+// only reads, takes it.
 void TestCommandLine::folder()
 {
     QFETCH(QString, folder);
-    QFETCH(bool, writable);
+    QFETCH(bool, viaDir);
+    QFETCH(QString, refused);
     QFETCH(QString, pupil);
     QFETCH(QString, teacher);
 
     const QString home = m_dir.filePath(QStringLiteral("home"));
     const QString absolute = QDir(home).absoluteFilePath(folder);
+    const QString start = viaDir ? home : absolute;
     for (const bool write : {true, false}) {
         QProcess probe;
-        probe.setWorkingDirectory(home);
+        probe.setWorkingDirectory(start);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (!writable) {
+        if (!refused.isEmpty()) {
             environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAULTSHIM_PATH));
-            environment.insert(QStringLiteral("FAULT_NO_WRITE"), absolute);
+            environment.insert(QStringLiteral("FAULT_NO_WRITE"), QDir::cleanPath(absolute + u'/' + refused));
         }
         probe.setProcessEnvironment(environment);
-        probe.start(QStringLiteral(PROBE_PATH),
-                    {write ? QStringLiteral("write") : QStringLiteral("read"),
-                     write ? QStringLiteral("infotest") : QStringLiteral("infotest-results"),
-                     QStringLiteral("--dir"), folder});
+        QStringList arguments{write ? QStringLiteral("write") : QStringLiteral("read"),
+                              write ? QStringLiteral("infotest") : QStringLiteral("infotest-results")};
+        if (viaDir)
+            arguments << QStringLiteral("--dir") << folder;
+        probe.start(QStringLiteral(PROBE_PATH), arguments);
         QVERIFY(probe.waitForFinished(30000));
         QCOMPARE(probe.exitCode(), 0);
         const QStringList said = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n');
@@ -133,9 +158,16 @@ void TestCommandLine::folder()
         if (expected.isEmpty()) {
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QCOMPARE(current, absolute);
-        } else {
-            QVERIFY2(problem.contains(expected) && problem.contains(absolute), qPrintable(problem));
-            QCOMPARE(current, home);
+            continue;
+        }
+        QVERIFY2(problem.contains(expected) && problem.contains(QStringLiteral("«%1").arg(absolute)),
+                 qPrintable(problem));
+        QCOMPARE(current, start);
+        if (write) {
+            // What a pupil can do about it; a pupil cannot change a menu entry's --dir.
+            QVERIFY2(problem.endsWith(QStringLiteral("Результат теста не сохранится. Сообщите учителю.")),
+                     qPrintable(problem));
+            QVERIFY2(!problem.contains(QStringLiteral("--dir")), qPrintable(problem));
         }
     }
 }

@@ -3,7 +3,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-// How the bytes of a results file become the viewer's text.
+// How the bytes of a results file become the viewer's text, and how long a
+// pupil's name may be.
 class TestResultsText : public QObject {
     Q_OBJECT
 
@@ -11,6 +12,8 @@ private Q_SLOTS:
     void decode_data();
     void decode();
     void nulBytesDecodeToShortLines();
+    void nameLimit_data();
+    void nameLimit();
 };
 
 void TestResultsText::decode_data()
@@ -99,6 +102,39 @@ void TestResultsText::nulBytesDecodeToShortLines()
         QVERIFY(line == QString(line.size(), QChar::ReplacementCharacter));
     }
     QCOMPARE(text.size() - lines.size() + 1, bytes.size());
+}
+
+void TestResultsText::nameLimit_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kept");
+
+    const QString accented = QStringLiteral("е\u0301"); // е with an acute: one character as seen
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // one emoji
+    const QString piled = QStringLiteral("a") + QString(99, QChar(0x0301)); // a letter under 99 accents
+    QTest::newRow("short") << QStringLiteral("Иванов Сергей, 7б") << QStringLiteral("Иванов Сергей, 7б");
+    QTest::newRow("at the limit") << QString(200, u'я') << QString(200, u'я');
+    QTest::newRow("beyond") << QString(250, u'я') << QString(200, u'я');
+    QTest::newRow("accents counted as seen") << accented.repeated(200) << accented.repeated(200);
+    QTest::newRow("accents, beyond") << accented.repeated(201) << accented.repeated(200);
+    QTest::newRow("emoji, never split") << family.repeated(30) << family.repeated(30);
+    QTest::newRow("emoji, within the code units") << family.repeated(150) << family.repeated(100);
+    QTest::newRow("surrogate pairs") << QStringLiteral("\U0001D400").repeated(300)
+                                     << QStringLiteral("\U0001D400").repeated(200);
+    // However many marks a character carries, the name stays well under a
+    // page of the file, cut between characters.
+    QTest::newRow("piled accents") << piled.repeated(20) << piled.repeated(8);
+}
+
+void TestResultsText::nameLimit()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kept);
+    const QString cut = ResultsText::cutName(name);
+    QCOMPARE(cut, kept);
+    QVERIFY(ResultsText::seenLength(cut) <= ResultsText::NameLimit);
+    QVERIFY(cut.toUtf8().size() < 4096 - 100); // with the date, the time and the grades
+    QCOMPARE(ResultsText::cutName(cut), cut);
 }
 
 QTEST_GUILESS_MAIN(TestResultsText)

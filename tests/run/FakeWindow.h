@@ -59,6 +59,8 @@ public:
     void showWarning(const QString &m) override { warnings << m; calls << QStringLiteral("warning"); }
     void showResultsText(const QString &text) override { shownText = text; calls << QStringLiteral("viewer"); }
     void setRecording(bool r) override { calls << QStringLiteral("recording %1").arg(r); }
+    void setResultNote(const QString &t) override { calls << QStringLiteral("result note %1").arg(t); }
+    void setTitleNote(const QString &t) override { calls << QStringLiteral("title note %1").arg(t); }
     void announce(const QString &t) override { announcements << t; }
     void closeWindow() override { calls << QStringLiteral("close"); }
 };

@@ -168,6 +168,7 @@ private Q_SLOTS:
         tickAt(0, 4, 59);
         QCOMPARE(m_run->state(), RunState::Running);
         tickAt(0, 5, 0);
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_window->timerInterval, 0);
         QCOMPARE(records(), 1);
@@ -212,6 +213,7 @@ private Q_SLOTS:
             else if (shownLessAt < 0 && m_window->timeCaption == QStringLiteral("Осталось: %1 мин").arg(allowed - 1))
                 shownLessAt = since;
         }
+        m_store.waitForAnswers();
         const qint64 finishedAt = m_clock->elapsed - begun;
         QVERIFY2(finishedAt >= length && finishedAt < length + periodMs, qPrintable(QString::number(finishedAt)));
         QVERIFY(shownLessAt >= 60000 && shownLessAt < 60000 + periodMs);
@@ -256,6 +258,7 @@ private Q_SLOTS:
         QCOMPARE(m_window->timeCaption, QStringLiteral("Осталось: 1 мин"));
         m_clock->advance(1);
         m_run->tick();
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
 
         QFile file(ResultsLog::fileName());
@@ -275,6 +278,7 @@ private Q_SLOTS:
         m_clock->advance(3600);
         QCOMPARE(m_run->state(), RunState::Running);
         m_run->tick();
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(records(), 1);
     }
@@ -297,6 +301,7 @@ private Q_SLOTS:
             m_run->endTest();
         else
             tickAt(8, 10, 0);
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_window->timerInterval, 0);
         QVERIFY(m_window->calls.indexOf(QStringLiteral("timer 0")) < m_window->calls.indexOf(QStringLiteral("results")));
@@ -318,6 +323,7 @@ private Q_SLOTS:
         m_window->yesReply = true;
         m_run->endTest();
         QVERIFY(m_window->questionDismissed);
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_window->calls.count(QStringLiteral("results")), 1);
         QCOMPARE(m_window->calls.count(QStringLiteral("page 15 1")), 1);

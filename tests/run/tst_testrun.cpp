@@ -140,9 +140,11 @@ private Q_SLOTS:
         QCOMPARE(m_run->state(), RunState::Running);
         m_window->calls.clear();
         m_run->next();
+        m_store.waitForAnswers();
         // No question first; the finish sequence in its order.
         QCOMPARE(m_window->calls, calls({"back 1", "page 14 0", "page 15 1", "timer 0",
                                                "time 0", "results", "nav 0", "recording 1", "recording 0"}));
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_run->currentQuestion(), 15);
     }
@@ -163,8 +165,10 @@ private Q_SLOTS:
         m_window->calls.clear();
         m_window->yesReply = true;
         m_run->endTest();
+        m_store.waitForAnswers();
         QCOMPARE(m_window->calls.mid(1), calls({"page 2 0", "page 15 1", "timer 0", "time 0",
                                                       "results", "nav 0", "recording 1", "recording 0"}));
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_run->currentQuestion(), 15);
     }
@@ -174,6 +178,7 @@ private Q_SLOTS:
         begin();
         m_window->yesReply = true;
         m_run->endTest();
+        m_store.waitForAnswers();
         m_window->calls.clear();
         m_run->next();
         m_run->back();
@@ -214,6 +219,7 @@ private Q_SLOTS:
         m_clock.wall = QDateTime(QDate(2026, 5, 20), QTime(11, 22, 33));
         for (int i = 0; i < QuestionBank::Count; ++i)
             m_run->next();
+        m_store.waitForAnswers();
         QCOMPARE(m_window->results.name, QStringLiteral("Иванов Сергей, 7б, Ваш результат:"));
         QCOMPARE(m_window->results.points1, QStringLiteral("6 из 7"));
         QCOMPARE(m_window->results.points2, QStringLiteral("7 из 8"));
@@ -236,10 +242,23 @@ private Q_SLOTS:
         begin(typed);
         m_window->yesReply = true;
         m_run->endTest();
+        m_store.waitForAnswers();
         const QString shown = m_window->results.name.chopped(QStringLiteral(", Ваш результат:").size());
         QCOMPARE(shown, QStringLiteral("Иванов 5 ,5 :икнецо  [2J 7б"));
         QCOMPARE(fileBytes().split('\t').at(2), shown.toUtf8());
         QCOMPARE(m_run->studentName(), typed);
+    }
+
+    // An answer longer than the registration dialog takes is cut all the
+    // same, between characters as the pupil sees them.
+    void longNameIsCut()
+    {
+        const QString accented = QStringLiteral("е\u0301");
+        begin(accented.repeated(250));
+        QCOMPARE(m_run->studentName(), accented.repeated(200));
+        m_run->endTest();
+        m_store.waitForAnswers();
+        QCOMPARE(fileBytes().split('\t').at(2), accented.repeated(200).toUtf8());
     }
 
     // The teacher's double-click clears the file on the title page only, and
@@ -261,9 +280,11 @@ private Q_SLOTS:
             begin();
         if (when == u"finished")
             m_run->endTest();
+        m_store.waitForAnswers();
         const QByteArray before = fileBytes();
         m_window->calls.clear();
         m_run->clearResults();
+        m_store.waitForAnswers();
         QCOMPARE(fileBytes().isEmpty(), clears);
         if (!clears)
             QCOMPARE(fileBytes(), before);
@@ -275,6 +296,7 @@ private Q_SLOTS:
     {
         QVERIFY(QDir().mkdir(ResultsLog::fileName()));
         m_run->clearResults();
+        m_store.waitForAnswers();
         QCOMPARE(m_window->warnings.size(), 1);
         QVERIFY2(m_window->warnings.first().contains(ResultsLog::pathOf(ResultsLog::fileName())),
                  qPrintable(m_window->warnings.first()));
@@ -288,6 +310,7 @@ private Q_SLOTS:
         begin();
         m_window->yesReply = true;
         m_run->endTest();
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_window->warnings.size(), 1);
         QVERIFY(m_window->warnings.first().contains(ResultsLog::pathOf(ResultsLog::fileName())));
@@ -305,6 +328,7 @@ private Q_SLOTS:
         file.write("первая\r\n");
         file.close();
         m_run->showResults();
+        m_store.waitForAnswers();
         QCOMPARE(m_window->calls, calls({"viewer"}));
         QCOMPARE(m_window->shownText, QStringLiteral("первая\r\n"));
 
@@ -312,6 +336,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkdir(ResultsLog::fileName()));
         m_window->calls.clear();
         m_run->showResults();
+        m_store.waitForAnswers();
         QCOMPARE(m_window->calls, calls({"warning"}));
         QVERIFY(m_window->warnings.first().contains(ResultsLog::pathOf(ResultsLog::fileName())));
 
@@ -357,6 +382,53 @@ private Q_SLOTS:
         QCOMPARE(window.warnings, QStringList{QStringLiteral("сервер не ответил")});
         run.leave();
         QCOMPARE(window.calls.last(), QStringLiteral("close"));
+    }
+
+    // The close box while the store has not answered: the window closes once
+    // it has, without opening the viewer; a record that could not be kept
+    // leaves the result page and its warning instead. The store's waiting
+    // note goes to the page it waits on, and is spoken.
+    void closeWhileTheStoreWaits_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("after"); // the window's calls once the store has answered
+        QTest::newRow("record kept") << QStringLiteral("store") << true
+                                     << calls({"result note ", "recording 0", "close"});
+        QTest::newRow("record failed") << QStringLiteral("store") << false
+                                       << calls({"result note ", "recording 0", "warning"});
+        QTest::newRow("results read") << QStringLiteral("read") << true << calls({"title note ", "close"});
+        QTest::newRow("clear failed") << QStringLiteral("clear") << false
+                                      << calls({"title note ", "warning", "close"});
+    }
+    void closeWhileTheStoreWaits()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, after);
+        LateStore store;
+        FakeWindow window;
+        TestRun run(window, m_clock, store);
+        if (operation == u"store") {
+            window.textReply = QStringLiteral("Петров");
+            run.begin();
+            run.endTest();
+        } else if (operation == u"read") {
+            run.showResults();
+        } else {
+            run.clearResults();
+        }
+        QCOMPARE(store.operations, QStringList{operation});
+        store.note(QStringLiteral("ждём"));
+        QCOMPARE(window.calls.last(),
+                 operation == u"store" ? QStringLiteral("result note ждём") : QStringLiteral("title note ждём"));
+        QCOMPARE(window.announcements, QStringList{QStringLiteral("ждём")});
+        QVERIFY(!run.mayClose());
+        window.calls.clear();
+        store.note({});
+        store.answer({ok, ok ? QString() : QStringLiteral("не вышло"), QStringLiteral("текст")});
+        QCOMPARE(window.calls, after);
+        QVERIFY(run.mayClose());
     }
 
     // One title-page action at a time while the store has not answered, and

@@ -155,6 +155,7 @@ private Q_SLOTS:
 
         for (int page = 1; page < 15; ++page)
             m_run->next();
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
         QVERIFY(journals().isEmpty());
         QVERIFY(!QFileInfo::exists(folder() + u'/' + e.attempt.toString(QUuid::WithoutBraces) + QStringLiteral(".lock")));
@@ -187,6 +188,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkdir(ResultsLog::fileName())); // a folder where the file should be
         begin();
         m_run->endTest();
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(m_window->warnings.size(), 1);
         const JournalEntry e = theJournal();
@@ -331,6 +333,7 @@ private Q_SLOTS:
         if (left.isEmpty()) {
             // Finished at once with the saved answers, as a time-up; the
             // record carries the moment the time was over.
+            m_store.waitForAnswers();
             QCOMPARE(m_run->state(), RunState::Finished);
             QCOMPARE(m_run->currentQuestion(), 15);
             const QDateTime over = QDateTime::fromMSecsSinceEpoch(e.writtenUtcMs + e.lengthMs() - e.elapsedMs);
@@ -357,6 +360,7 @@ private Q_SLOTS:
         QCOMPARE(m_run->state(), RunState::Running);
         m_clock.advance(1);
         m_run->tick();
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(results().count('\n'), 1);
         QVERIFY(journals().isEmpty());
@@ -408,6 +412,7 @@ private Q_SLOTS:
         QCOMPARE(store.stored[0].minutesAllowed, 21);
         QVERIFY(journals().isEmpty());
         store.answer({});
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
         m_run.reset();
     }
@@ -453,6 +458,7 @@ private Q_SLOTS:
         m_run->next();
         QCOMPARE(m_window->warnings.size(), 1);
         m_run->endTest();
+        m_store.waitForAnswers();
         QCOMPARE(m_run->state(), RunState::Finished);
         QCOMPARE(results().count('\n'), 1);
     }

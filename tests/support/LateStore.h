@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // A store whose answers come later, as a server's do: each operation waits
-// in `waiting` until the test answers it.
+// in `waiting` until the test answers it, and says it waits when told.
 class LateStore final : public ResultsStore {
 public:
     QList<Done> waiting;
@@ -30,4 +30,6 @@ public:
         waiting << std::move(done);
     }
     void answer(const Outcome &outcome) { waiting.takeFirst()(outcome); }
+    // What a store says while it waits (empty text: no longer).
+    void note(const QString &text) const { tellWaiting(text); }
 };

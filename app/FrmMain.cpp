@@ -243,9 +243,14 @@ void FrmMain::buildResultPage(Pages &built)
          .color = Green, .wraps = true, .target = &built.lblComment},
         {.name = "Label15", .place = {2880, 4920, 4455, 375}, .text = Texts::TellTheTeacher,
          .bold = true, .alignment = Centre, .color = Red},
+        // The page's line for where the result went, between the request to
+        // tell the teacher and "Выйти".
+        {.name = "LblNote", .place = {480, 5460, 8895, 615}, .points = Design::TextPoints, .alignment = Centre,
+         .wraps = true, .target = &built.lblNote},
     };
     for (const LabelDesign &d : labels)
         makeLabel(built.result, d);
+    built.lblNote->hide();
 
     makeButton(this, built.result,
                {.name = "CmdClose1", .caption = Texts::Leave, .x = 4200, .y = 6240, .target = &built.cmdClose1,
@@ -411,6 +416,15 @@ void FrmMain::setRecording(bool recording)
         built.result->setCursor(Qt::BusyCursor);
     else
         built.result->unsetCursor();
+}
+
+void FrmMain::setResultNote(const QString &note)
+{
+    QLabel *label = pages().lblNote;
+    label->setText(note);
+    label->setVisible(!note.isEmpty());
+    if (!note.isEmpty())
+        announce(note);
 }
 
 void FrmMain::announce(const QString &text) { m_announcer->announce(text); }

@@ -69,6 +69,7 @@ private:
     void showWarning(const QString &message) override;
     void showResultsText(const QString &text) override;
     void setRecording(bool recording) override;
+    void setResultNote(const QString &note) override;
     void announce(const QString &text) override;
     void closeWindow() override;
 
@@ -82,6 +83,7 @@ private:
         QLabel *lblOcenka1 = nullptr;
         QLabel *lblOcenka2 = nullptr;
         QLabel *lblComment = nullptr;
+        QLabel *lblNote = nullptr; // where the result went; empty and hidden unless told
         QPushButton *cmdClose1 = nullptr;
     };
     // The one way to the pages: builds them the first time, whatever asks.

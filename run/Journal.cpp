@@ -1,5 +1,6 @@
 #include "Journal.h"
 
+#include "DurableFile.h"
 #include "SystemCall.h"
 
 #include <QCryptographicHash>
@@ -31,7 +32,6 @@ constexpr QLatin1StringView Discarded(".discarded");
 constexpr QLatin1StringView Magic("infotest-journal");
 
 using SystemCall::retryOnSignal;
-using SystemCall::writeAll;
 
 QByteArray encoded(const QString &path)
 {
@@ -150,10 +150,7 @@ int makeFolder(const QString &folder)
     return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-int syncFolder(int folderFd)
-{
-    return ::fsync(folderFd) == 0 ? 0 : errno;
-}
+using DurableFile::syncFolder;
 
 int openFolder(const QString &folder)
 {
@@ -475,23 +472,7 @@ int Journal::write(const JournalEntry &entry)
     if (bytes.isEmpty() || entry.attempt.toString(QUuid::WithoutBraces) != m_id)
         return EINVAL;
     const QByteArray temp = encoded(m_folder + u'/' + m_id + TempSuffix);
-    const int fd = retryOnSignal([&] {
-        return ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    });
-    if (fd < 0)
-        return errno;
-    int error = writeAll(fd, bytes);
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR)
-        error = errno;
-    if (error == 0 && ::rename(temp.constData(), encoded(path()).constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temp.constData());
-        return error;
-    }
-    return syncFolder(m_folderFd);
+    return DurableFile::write(m_folderFd, temp, encoded(path()), bytes);
 }
 
 int Journal::remove()

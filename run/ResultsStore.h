@@ -5,18 +5,21 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 
 // A finished test, as it is handed to where results go. It may grow with
 // what a store needs; a store takes what it keeps.
 struct FinishedTest {
+    QUuid attempt;         // the attempt's id, made at Begin
     QDateTime started;     // wall clock at Begin
     QDateTime finished;    // wall clock at the finish: the record's date and time
     int minutesAllowed = 0;
     QString name;          // as the record holds it (ResultsText::fieldText)
     TestResult result;
     Scoring::Selections selections{}; // on-screen index per question page, -1 for none
+    bool timeRanOut = false; // finished by the countdown
 };
 
 // Where the results of finished tests go: the results file, or later a
@@ -26,7 +29,8 @@ struct FinishedTest {
 class ResultsStore {
 public:
     // What an operation came to: ok, or a Russian message for a warning
-    // box. Reading gives the whole text to show.
+    // box. Reading gives the whole text to show; storing may give one line
+    // for the result page (whether the result reached the teacher).
     struct Outcome {
         bool ok = true;
         QString message;

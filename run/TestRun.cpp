@@ -114,6 +114,7 @@ void TestRun::startCountdown()
 {
     m_countdownStart = m_clock.elapsedMs();
     m_started = m_clock.now();
+    m_attempt = QUuid::createUuid();
     m_window.setTimerInterval(Countdown::TickMilliseconds);
 }
 
@@ -158,6 +159,7 @@ void TestRun::timeIsUp()
 {
     if (m_askingToEnd)
         m_window.dismissQuestion();
+    m_timeRanOut = true;
     showResultPage();
     finishTest();
 }
@@ -176,6 +178,8 @@ void TestRun::finishTest()
     stopCountdown();
 
     FinishedTest test;
+    test.attempt = m_attempt;
+    test.timeRanOut = m_timeRanOut;
     test.started = m_started;
     test.minutesAllowed = Countdown::Minutes;
     // The name as the record holds it, so the page shows what is stored.
@@ -198,6 +202,8 @@ void TestRun::recorded(const ResultsStore::Outcome &outcome)
 {
     m_state = RunState::Finished;
     m_window.setRecording(false);
+    if (!outcome.text.isEmpty())
+        m_window.setResultNote(outcome.text);
     // The result page stays as it is, so the pupil can still tell the teacher.
     if (!outcome.ok)
         m_window.showWarning(outcome.message);

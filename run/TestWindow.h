@@ -34,6 +34,8 @@ public:
     // The finished test's record is on its way (true) or has arrived
     // (false): meanwhile the result page cannot be left.
     virtual void setRecording(bool recording) = 0;
+    // The result page's note line: where the result went, or empty.
+    virtual void setResultNote(const QString &note) = 0;
     // Says `text` through a screen reader, without a dialog and without
     // moving the focus; a sighted pupil sees nothing of it.
     virtual void announce(const QString &text) = 0;

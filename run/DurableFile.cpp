@@ -1,0 +1,45 @@
+#include "DurableFile.h"
+
+#include "SystemCall.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+namespace DurableFile {
+
+int syncFolder(int folderFd)
+{
+    return ::fsync(folderFd) == 0 ? 0 : errno;
+}
+
+int write(int folderFd, const QByteArray &temp, const QByteArray &path, QByteArrayView bytes, mode_t mode,
+          bool exclusive)
+{
+    using SystemCall::retryOnSignal;
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC);
+    const int fd = retryOnSignal([&] { return ::open(temp.constData(), flags, mode); });
+    if (fd < 0)
+        return errno;
+    int error = SystemCall::writeAll(fd, bytes);
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (error == 0 && ::rename(temp.constData(), path.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temp.constData());
+        ::close(fd);
+        return error;
+    }
+    if (folderFd >= 0)
+        error = syncFolder(folderFd);
+    else if (::syncfs(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    return error;
+}
+
+} // namespace DurableFile

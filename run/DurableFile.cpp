@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace DurableFile {
@@ -23,7 +24,11 @@ int write(int folderFd, const QByteArray &temp, const QByteArray &path, QByteArr
     const int fd = retryOnSignal([&] { return ::open(temp.constData(), flags, mode); });
     if (fd < 0)
         return errno;
-    int error = SystemCall::writeAll(fd, bytes);
+    // The mode asked for, whatever the umask took away (a shared spool's
+    // files must stay readable by its group).
+    int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
+    if (error == 0)
+        error = SystemCall::writeAll(fd, bytes);
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (error == 0 && ::rename(temp.constData(), path.constData()) != 0)

@@ -4,6 +4,7 @@
 #include "Outbox.h"
 #include "ResultsRecord.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
@@ -23,8 +24,12 @@ ServerResultsStore::~ServerResultsStore() = default;
 
 QString ServerResultsStore::deliverProgramFor(const QString &programDir)
 {
+    // Beside the program in its build folder; installed, in the prefix's
+    // libexec (bin/../libexec/infotest).
     const QString beside = programDir + QStringLiteral("/infotest-deliver");
-    return QFileInfo(beside).isExecutable() ? beside : QStringLiteral(INFOTEST_DELIVER_INSTALLED);
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QDir::cleanPath(programDir + QStringLiteral("/../libexec/infotest/infotest-deliver"));
 }
 
 ServerAttempt::Attempt ServerResultsStore::attemptOf(const FinishedTest &test)

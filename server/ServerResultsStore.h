@@ -36,7 +36,8 @@ public:
     // host name, the answers numbered as the server counts them.
     static ServerAttempt::Attempt attemptOf(const FinishedTest &test);
 
-    // The delivery program beside `programDir`, else the installed one.
+    // The delivery program beside `programDir` (the build folder), else the
+    // installed one of the same prefix.
     static QString deliverProgramFor(const QString &programDir);
 
 private:

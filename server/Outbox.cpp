@@ -155,10 +155,12 @@ std::optional<ServerAttempt::Attempt> parse(QByteArrayView bytes)
 int put(const QString &folder, const ServerAttempt::Attempt &attempt, QString *path)
 {
     const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    if (!QFileInfo::exists(clean) && !QDir().mkpath(clean))
-        return errno ? errno : EACCES;
-    if (clean != machineSpool())
+    // The account's own outbox is made for it, 0700; a spool is the package's.
+    if (!QFileInfo::exists(clean)) {
+        if (!QDir().mkpath(clean))
+            return errno ? errno : EACCES;
         ::chmod(encoded(clean).constData(), 0700);
+    }
     const QString id = attempt.id.toString(QUuid::WithoutBraces);
     const QString target = clean + u'/' + id + Suffix;
     const QString temp = clean + QStringLiteral("/.") + id + QStringLiteral(".tmp");

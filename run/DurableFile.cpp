@@ -2,6 +2,9 @@
 
 #include "SystemCall.h"
 
+#include <QCryptographicHash>
+#include <QJsonDocument>
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -10,6 +13,37 @@
 #include <unistd.h>
 
 namespace DurableFile {
+
+namespace {
+
+QByteArray header(QLatin1StringView magic, int version, QByteArrayView body)
+{
+    return QByteArray(magic.data(), magic.size()) + ' ' + QByteArray::number(version) + " sha256="
+            + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
+}
+
+} // namespace
+
+QByteArray sealed(QLatin1StringView magic, int version, const QJsonObject &object)
+{
+    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    return header(magic, version, body) + body;
+}
+
+std::optional<QJsonObject> unsealed(QLatin1StringView magic, int version, QByteArrayView bytes)
+{
+    const qsizetype lineEnd = bytes.indexOf('\n');
+    if (lineEnd < 0)
+        return std::nullopt;
+    const QByteArrayView body = bytes.sliced(lineEnd + 1);
+    if (bytes.first(lineEnd + 1) != header(magic, version, body))
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
 
 int syncFolder(int folderFd)
 {

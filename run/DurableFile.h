@@ -2,6 +2,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QJsonObject>
+#include <QLatin1StringView>
+
+#include <optional>
 
 #include <sys/types.h>
 
@@ -20,5 +24,13 @@ int write(int folderFd, const QByteArray &temp, const QByteArray &path, QByteArr
 
 // The folder flushed through its descriptor. 0, else errno.
 int syncFolder(int folderFd);
+
+// A JSON object as a file that tells a whole one from a cut, garbled or
+// foreign one: a header line "<magic> <version> sha256=<64 hex digits of
+// the SHA-256 of the JSON>", then the JSON.
+QByteArray sealed(QLatin1StringView magic, int version, const QJsonObject &object);
+// The object, or nothing for bytes that are not a whole sealed file of this
+// magic and version.
+std::optional<QJsonObject> unsealed(QLatin1StringView magic, int version, QByteArrayView bytes);
 
 } // namespace DurableFile

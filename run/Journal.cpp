@@ -3,12 +3,10 @@
 #include "DurableFile.h"
 #include "SystemCall.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -115,17 +113,6 @@ bool hasExactly(const QJsonObject &object, std::initializer_list<QLatin1StringVi
 {
     return object.size() == qsizetype(keys.size())
             && std::all_of(keys.begin(), keys.end(), [&](QLatin1StringView key) { return object.contains(key); });
-}
-
-QByteArray checksum(QByteArrayView body)
-{
-    return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
-}
-
-QByteArray header(QByteArrayView body)
-{
-    return QByteArray(Magic.data(), Magic.size()) + ' ' + QByteArray::number(JournalFormat::Version)
-            + " sha256=" + checksum(body) + '\n';
 }
 
 // ---- the folder ----
@@ -317,24 +304,15 @@ QByteArray serialize(const JournalEntry &e)
             {QLatin1StringView("sizeBefore"), e.resultsFile.sizeBefore},
         });
     }
-    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    return header(body) + body;
+    return DurableFile::sealed(Magic, JournalFormat::Version, object);
 }
 
 std::optional<JournalEntry> parse(QByteArrayView bytes)
 {
-    const qsizetype lineEnd = bytes.indexOf('\n');
-    if (lineEnd < 0)
+    const std::optional<QJsonObject> sealedObject = DurableFile::unsealed(Magic, JournalFormat::Version, bytes);
+    if (!sealedObject)
         return std::nullopt;
-    const QByteArrayView body = bytes.sliced(lineEnd + 1);
-    if (bytes.first(lineEnd + 1) != header(body))
-        return std::nullopt;
-
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body.toByteArray(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonObject o = document.object();
+    const QJsonObject &o = *sealedObject;
 
     JournalEntry e;
     const std::optional<JournalEntry::State> state = stateOf(o.value(QLatin1StringView("state")).toString());

@@ -2,12 +2,10 @@
 
 #include "DurableFile.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -28,17 +26,6 @@ constexpr QLatin1StringView RefusedFolder("refused");
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-QByteArray checksum(QByteArrayView body)
-{
-    return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
-}
-
-QByteArray header(QByteArrayView body)
-{
-    return QByteArray(Magic.data(), Magic.size()) + ' ' + QByteArray::number(Outbox::Version) + " sha256="
-            + checksum(body) + '\n';
 }
 
 // The folder's descriptor for flushing it, or -1 where it may be written but
@@ -98,25 +85,17 @@ QByteArray serialize(const ServerAttempt::Attempt &a)
         {QLatin1StringView("timeRanOut"), a.timeRanOut},
         {QLatin1StringView("answers"), answers},
     };
-    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    return header(body) + body;
+    return DurableFile::sealed(Magic, Version, object);
 }
 
 std::optional<ServerAttempt::Attempt> parse(QByteArrayView bytes)
 {
-    const qsizetype lineEnd = bytes.indexOf('\n');
-    if (lineEnd < 0 || bytes.size() > MaxFileSize)
+    if (bytes.size() > MaxFileSize)
         return std::nullopt;
-    const QByteArrayView body = bytes.sliced(lineEnd + 1);
-    if (bytes.first(lineEnd + 1) != header(body))
+    const std::optional<QJsonObject> sealedObject = DurableFile::unsealed(Magic, Version, bytes);
+    if (!sealedObject || sealedObject->size() != 9)
         return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body.toByteArray(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonObject o = document.object();
-    if (o.size() != 9)
-        return std::nullopt;
+    const QJsonObject &o = *sealedObject;
 
     ServerAttempt::Attempt a;
     const QString id = o.value(QLatin1StringView("attempt")).toString();

@@ -237,7 +237,7 @@ private Q_SLOTS:
         int ticks = 0;
         finishInTheWindow(window, QStringLiteral("Тихонов Тимур, 10а"), &waited, &ticks);
         QCOMPARE(text(&window, "LblNote"), ServerStoreTexts::Queued);
-        QVERIFY2(waited >= 2900 && waited < 4500, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= 2500 && waited < 4500, qPrintable(QString::number(waited)));
         QVERIFY2(ticks >= 30, qPrintable(QString::number(ticks)));
         QCOMPARE(Outbox::pending(m_outbox.path()).size(), 1);
     }

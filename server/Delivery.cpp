@@ -32,18 +32,24 @@ QString systemError(int error)
 
 // The file's bytes, read without following a link planted in its place and
 // only from a plain file of a sane size. `fd` stays open, locked, so that
-// the pupil's run and the job do not send one file at once.
+// the pupil's run and the job do not send one file at once. False when it
+// cannot be read now; true with a `problem` for what is no attempt at all (a
+// link, a pipe, a file too large), which goes aside.
 bool readLocked(const QString &path, int &fd, QByteArray &bytes, QString &problem)
 {
     fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        problem = errno == ELOOP ? QStringLiteral("a link, not a file") : systemError(errno);
+        return errno == ELOOP;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
         problem = systemError(errno);
         return false;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info.st_mode)) {
         problem = QStringLiteral("not a plain file");
-        return false;
+        return true;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         problem = QStringLiteral("busy");

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString State = QStringLiteral(OUTBOX_STATE);
@@ -304,6 +306,32 @@ private Q_SLOTS:
                                             : outbox.filePath(base)));
         // Never sent again.
         QCOMPARE(deliver({QStringLiteral("--spool"), outbox.path()}).code, 0);
+    }
+
+    // What a pupil may plant in the shared spool under an attempt's name: a
+    // link (to a file only the job may read) or a pipe is never read, never
+    // sent, and goes aside, so the job does not stop at it every minute.
+    void plantedNonFilesGoAside()
+    {
+        QTemporaryDir outbox;
+        QVERIFY(QDir(outbox.path()).mkdir(QStringLiteral("refused")));
+        QString target;
+        QCOMPARE(Outbox::put(m_outbox.path(), attempt(), &target), 0);
+        const QString link = outbox.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".attempt"));
+        QVERIFY(QFile::link(target, link));
+        const QString pipe = outbox.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".attempt"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const Run run = deliver({QStringLiteral("--spool"), outbox.path()});
+        QCOMPARE(run.code, 65);
+        QVERIFY(Outbox::pending(outbox.path()).isEmpty());
+        QCOMPARE(QDir(outbox.filePath(QStringLiteral("refused"))).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 2);
+        const std::optional<ServerAttempt::Attempt> planted = [&] {
+            QFile f(target);
+            return f.open(QIODevice::ReadOnly) ? Outbox::parse(f.readAll()) : std::nullopt;
+        }();
+        QVERIFY(planted);
+        QCOMPARE(storedCount(planted->id), 0);
+        QFile::remove(target);
     }
 
     // The page's line for a refusal, through the real window.

@@ -284,9 +284,12 @@ void FrmMain::buildResultPage(Pages &built)
          .target = &built.lblOcenka2},
         {.name = "LblComment", .place = {480, 3120, 8895, 975}, .bold = true, .alignment = Centre,
          .color = Green, .wraps = true, .target = &built.lblComment},
-        {.name = "LblNote", .place = {480, 2640, 8895, 375}, .alignment = Centre, .target = &built.lblNote},
         {.name = "Label15", .place = {2880, 4920, 4455, 375}, .text = Texts::TellTheTeacher,
          .bold = true, .alignment = Centre, .color = Red},
+        // The page's line for what the record waits for or where it went,
+        // between the request to tell the teacher and "Выйти".
+        {.name = "LblNote", .place = {480, 5460, 8895, 615}, .points = Design::TextPoints, .alignment = Centre,
+         .wraps = true, .target = &built.lblNote},
     };
     for (const LabelDesign &d : labels)
         makeLabel(built.result, d);

@@ -1,11 +1,16 @@
 #include "CommandLine.h"
 #include "Countdown.h"
 #include "FrmMain.h"
+#include "Outbox.h"
+#include "ServerResultsStore.h"
+#include "ServiceFile.h"
 #include "Startup.h"
 #include "Texts.h"
 
 #include <QApplication>
 #include <QMessageBox>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -27,7 +32,14 @@ int main(int argc, char *argv[])
         return start.help ? 0 : 1;
     }
 
-    FrmMain window;
+    // With a classroom server configured, results go there too; without one
+    // the program keeps to its results file, as always.
+    std::unique_ptr<ServerResultsStore> server;
+    if (ServiceFile::configured())
+        server = std::make_unique<ServerResultsStore>(
+                ServerResultsStore::deliverProgramFor(QCoreApplication::applicationDirPath()),
+                Outbox::defaultFolder());
+    FrmMain window(nullptr, nullptr, server.get());
     window.setMinutes(start.minutes);
     window.show();
     return app.exec();

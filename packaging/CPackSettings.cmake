@@ -16,7 +16,8 @@ which the teacher reads and clears from the title page.
 For teachers, infotest-results shows the results files of a classroom as
 one table that sorts, filters, exports CSV and prints, and
 infotest-classroom points the menu entries of a computer at a shared
-results folder.")
+results folder or at the classroom's PostgreSQL server, which
+infotest-server-setup prepares.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -27,6 +28,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # the standard dialogs and buttons, the SVG icon-engine plugin that draws the
 # window icons, and Liberation Sans, the font every text is set in. (The xcb
 # platform plugin ships in libqt6gui6, which shlibdeps already names.)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libqt6svg6, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libqt6svg6, fonts-liberation, libqt6sql6-psql, adduser")
+# The classroom's server runs on one computer only.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql")
 
 include(CPack)

@@ -1,13 +1,12 @@
 #include "Journal.h"
 
+#include "DurableFile.h"
 #include "SystemCall.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -31,7 +30,6 @@ constexpr QLatin1StringView Discarded(".discarded");
 constexpr QLatin1StringView Magic("infotest-journal");
 
 using SystemCall::retryOnSignal;
-using SystemCall::writeAll;
 
 QByteArray encoded(const QString &path)
 {
@@ -117,17 +115,6 @@ bool hasExactly(const QJsonObject &object, std::initializer_list<QLatin1StringVi
             && std::all_of(keys.begin(), keys.end(), [&](QLatin1StringView key) { return object.contains(key); });
 }
 
-QByteArray checksum(QByteArrayView body)
-{
-    return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
-}
-
-QByteArray header(QByteArrayView body)
-{
-    return QByteArray(Magic.data(), Magic.size()) + ' ' + QByteArray::number(JournalFormat::Version)
-            + " sha256=" + checksum(body) + '\n';
-}
-
 // ---- the folder ----
 
 // mkdir -p with mode 0700 for what it creates.
@@ -150,10 +137,7 @@ int makeFolder(const QString &folder)
     return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-int syncFolder(int folderFd)
-{
-    return ::fsync(folderFd) == 0 ? 0 : errno;
-}
+using DurableFile::syncFolder;
 
 int openFolder(const QString &folder)
 {
@@ -320,24 +304,15 @@ QByteArray serialize(const JournalEntry &e)
             {QLatin1StringView("sizeBefore"), e.resultsFile.sizeBefore},
         });
     }
-    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    return header(body) + body;
+    return DurableFile::sealed(Magic, JournalFormat::Version, object);
 }
 
 std::optional<JournalEntry> parse(QByteArrayView bytes)
 {
-    const qsizetype lineEnd = bytes.indexOf('\n');
-    if (lineEnd < 0)
+    const std::optional<QJsonObject> sealedObject = DurableFile::unsealed(Magic, JournalFormat::Version, bytes);
+    if (!sealedObject)
         return std::nullopt;
-    const QByteArrayView body = bytes.sliced(lineEnd + 1);
-    if (bytes.first(lineEnd + 1) != header(body))
-        return std::nullopt;
-
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body.toByteArray(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonObject o = document.object();
+    const QJsonObject &o = *sealedObject;
 
     JournalEntry e;
     const std::optional<JournalEntry::State> state = stateOf(o.value(QLatin1StringView("state")).toString());
@@ -475,23 +450,7 @@ int Journal::write(const JournalEntry &entry)
     if (bytes.isEmpty() || entry.attempt.toString(QUuid::WithoutBraces) != m_id)
         return EINVAL;
     const QByteArray temp = encoded(m_folder + u'/' + m_id + TempSuffix);
-    const int fd = retryOnSignal([&] {
-        return ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    });
-    if (fd < 0)
-        return errno;
-    int error = writeAll(fd, bytes);
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR)
-        error = errno;
-    if (error == 0 && ::rename(temp.constData(), encoded(path()).constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temp.constData());
-        return error;
-    }
-    return syncFolder(m_folderFd);
+    return DurableFile::write(m_folderFd, temp, encoded(path()), bytes);
 }
 
 int Journal::remove()

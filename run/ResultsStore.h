@@ -21,6 +21,7 @@ struct FinishedTest {
     QString name;          // as the record holds it (ResultsText::fieldText)
     TestResult result;
     Scoring::Selections selections{}; // on-screen index per question page, -1 for none
+    bool timeRanOut = false; // finished by the countdown
 };
 
 // Where the results of finished tests go: the results file, or later a
@@ -30,7 +31,8 @@ struct FinishedTest {
 class ResultsStore {
 public:
     // What an operation came to: ok, or a Russian message for a warning
-    // box. Reading gives the whole text to show.
+    // box. Reading gives the whole text to show; storing may give one line
+    // for the result page (whether the result reached the teacher).
     struct Outcome {
         bool ok = true;
         QString message;

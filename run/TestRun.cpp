@@ -228,6 +228,7 @@ void TestRun::timeIsUp()
 {
     if (m_askingToEnd)
         m_window.dismissQuestion();
+    m_timeRanOut = true;
     showResultPage();
     finishTest(m_clock.now());
 }
@@ -247,6 +248,7 @@ void TestRun::finishTest(const QDateTime &finished)
 
     FinishedTest test;
     test.attempt = m_entry.attempt;
+    test.timeRanOut = m_timeRanOut;
     test.started = m_started;
     test.minutesAllowed = m_minutes;
     // The name as the record holds it, so the page shows what is stored.
@@ -288,6 +290,12 @@ void TestRun::recorded(const ResultsStore::Outcome &outcome)
         m_entry.state = JournalEntry::State::Recorded;
         writeJournal();
         dropJournal();
+    }
+    // Where the result went (a classroom server's answer), in the page's
+    // note line, and spoken.
+    if (!outcome.text.isEmpty()) {
+        m_window.setResultNote(outcome.text);
+        m_window.announce(outcome.text);
     }
     // A record that could not be written stays in the journal: the next
     // start appends it. The result page stays as it is, so the pupil can

@@ -111,6 +111,7 @@ private:
     int m_currentQuestion = 0;
     qint64 m_countdownStart = 0;    // Clock::elapsedMs() at Begin
     QDateTime m_started;            // Clock::now() at Begin
+    bool m_timeRanOut = false;      // the countdown finished the test
     QString m_timeCaption;          // last caption written to LblTime
     bool m_askingToEnd = false;     // the End test question is open
     bool m_fileActionWaiting = false; // a title-page action waits for the store

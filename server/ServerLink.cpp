@@ -1,8 +1,8 @@
 #include "ServerLink.h"
 
+#include "ServiceFile.h"
+
 #include <QAtomicInteger>
-#include <QDir>
-#include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
@@ -63,26 +63,12 @@ ServerLink::~ServerLink()
 
 QStringList ServerLink::serviceFiles()
 {
-    const QString explicitFile = qEnvironmentVariable("PGSERVICEFILE");
-    QStringList files;
-    files << (explicitFile.isEmpty() ? QDir::home().filePath(QStringLiteral(".pg_service.conf")) : explicitFile);
-    const QString sysconf = qEnvironmentVariable("PGSYSCONFDIR", QStringLiteral("/etc/postgresql-common"));
-    files << QDir(sysconf).filePath(QStringLiteral("pg_service.conf"));
-    return files;
+    return ServiceFile::files();
 }
 
 bool ServerLink::serviceConfigured()
 {
-    const QByteArray section = QByteArrayLiteral("[") + Service.toLatin1() + QByteArrayLiteral("]");
-    for (const QString &path : serviceFiles()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        while (!file.atEnd())
-            if (file.readLine().trimmed() == section)
-                return true;
-    }
-    return false;
+    return ServiceFile::configured();
 }
 
 QString ServerLink::connectOptions() const

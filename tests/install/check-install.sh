@@ -9,7 +9,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # cmake --install copies what is built and builds nothing: make sure the
 # installed targets are complete, whatever ctest was started after.
-"$cmake" --build "$build" --target infotest infotest_icons infotest_docs infotest-results infotest_results_icons
+"$cmake" --build "$build" --target infotest infotest_icons infotest_docs infotest-results infotest_results_icons \
+    infotest-server-setup infotest-deliver
 
 # A scratch root with the prefix under usr/, the layout appstreamcli expects.
 root=$(mktemp -d "${TMPDIR:-/tmp}/infotest-install.XXXXXX")
@@ -22,6 +23,10 @@ rid=$id.results
 expected="bin/infotest
 bin/infotest-classroom
 bin/infotest-results
+bin/infotest-server-setup
+lib/systemd/system/infotest-deliver.service
+lib/systemd/system/infotest-deliver.timer
+libexec/infotest/infotest-deliver
 share/applications/$id.desktop
 share/applications/$rid.desktop
 share/doc/infotest/changelog.gz
@@ -36,6 +41,7 @@ share/icons/hicolor/scalable/apps/$rid.svg
 share/icons/hicolor/scalable/apps/$id.svg
 share/man/man1/infotest-classroom.1.gz
 share/man/man1/infotest-results.1.gz
+share/man/man1/infotest-server-setup.1.gz
 share/man/man1/infotest.1.gz
 share/metainfo/$id.metainfo.xml
 share/metainfo/$rid.metainfo.xml"
@@ -44,6 +50,11 @@ actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 $(printf '%s\n' "$expected" > "$root/expected"; printf '%s\n' "$actual" | diff "$root/expected" - || true)"
 
 [ -x "$prefix/bin/infotest" ] || fail "bin/infotest is not executable"
+# The delivery job runs the installed delivery program as its own user.
+grep -qx "ExecStart=/usr/libexec/infotest/infotest-deliver --spool /var/spool/infotest" \
+    "$prefix/lib/systemd/system/infotest-deliver.service" || fail "the delivery job does not start the delivery program"
+grep -qx "User=_infotest" "$prefix/lib/systemd/system/infotest-deliver.service" \
+    || fail "the delivery job does not run as _infotest"
 file -b "$prefix/bin/infotest" | grep -q '^ELF .*executable' \
     || fail "bin/infotest is not an ELF executable: $(file -b "$prefix/bin/infotest")"
 # Installed programs carry no RPATH or RUNPATH: Qt is in the system's folders.

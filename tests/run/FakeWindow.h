@@ -25,6 +25,7 @@ public:
     QStringList warnings;
     QString shownText; // what the viewer was given
     QStringList announcements;      // what a screen reader was given to say
+    QString note;                   // the result page's note line
 
     FakeWindow() { selections.fill(-1); }
 
@@ -59,7 +60,7 @@ public:
     void showWarning(const QString &m) override { warnings << m; calls << QStringLiteral("warning"); }
     void showResultsText(const QString &text) override { shownText = text; calls << QStringLiteral("viewer"); }
     void setRecording(bool r) override { calls << QStringLiteral("recording %1").arg(r); }
-    void setResultNote(const QString &t) override { calls << QStringLiteral("result note %1").arg(t); }
+    void setResultNote(const QString &t) override { note = t; calls << QStringLiteral("result note %1").arg(t); }
     void setTitleNote(const QString &t) override { calls << QStringLiteral("title note %1").arg(t); }
     void announce(const QString &t) override { announcements << t; }
     void closeWindow() override { calls << QStringLiteral("close"); }

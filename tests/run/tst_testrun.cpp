@@ -426,9 +426,44 @@ private Q_SLOTS:
         QVERIFY(!run.mayClose());
         window.calls.clear();
         store.note({});
-        store.answer({ok, ok ? QString() : QStringLiteral("не вышло"), QStringLiteral("текст")});
+        store.answer({ok, ok ? QString() : QStringLiteral("не вышло"),
+                      operation == u"read" ? QStringLiteral("текст") : QString()});
         QCOMPARE(window.calls, after);
         QVERIFY(run.mayClose());
+    }
+
+    // Each test is its own attempt, and the store learns how it ended; the
+    // store's line for the result page reaches the page.
+    void attemptAndResultNote()
+    {
+        LateStore store;
+        QUuid first;
+        {
+            FakeWindow window;
+            TestRun run(window, m_clock, store);
+            window.textReply = QStringLiteral("Петров, 8а");
+            run.begin();
+            m_clock.advance(10 * 60);
+            run.tick();
+            QCOMPARE(store.stored.size(), 1);
+            first = store.stored.first().attempt;
+            QVERIFY(!first.isNull());
+            QVERIFY(store.stored.first().timeRanOut);
+            window.calls.clear();
+            store.answer({true, {}, QStringLiteral("Результат передан учителю.")});
+            QCOMPARE(window.calls, (QStringList{QStringLiteral("recording 0"),
+                                                QStringLiteral("result note Результат передан учителю.")}));
+            QCOMPARE(window.note, QStringLiteral("Результат передан учителю."));
+        }
+        FakeWindow window;
+        TestRun run(window, m_clock, store);
+        window.textReply = QStringLiteral("Петров, 8а");
+        run.begin();
+        run.endTest();
+        QCOMPARE(store.stored.size(), 2);
+        QVERIFY(!store.stored.last().timeRanOut);
+        QVERIFY(!store.stored.last().attempt.isNull());
+        QVERIFY(store.stored.last().attempt != first);
     }
 
     // One title-page action at a time while the store has not answered, and

@@ -3,6 +3,7 @@
 #
 #   pgcluster.sh start STATE SETUP [SETUP-ARGS...]
 #   pgcluster.sh stop STATE
+#   pgcluster.sh pause STATE | resume STATE
 #
 # start makes a cluster in a fresh folder under /tmp, listening on 127.0.0.1
 # on a free port (TLS only, with a root certificate and a server certificate
@@ -10,7 +11,8 @@
 # SETUP SETUP-ARGS against it as its superuser, and leaves in STATE what the
 # tests read: cluster (the folder), port, socket, pg_service.conf (the
 # [infotest] service of the pupils' computers), root.crt. stop stops the
-# server and removes the folder.
+# server and removes the folder. pause stops the server and keeps its data,
+# resume starts it again on the same port: an outage, as a classroom has one.
 #
 # PostgreSQL refuses to run as root, and CI runs as root: then the server runs
 # as the system user postgres, which the postgresql-15 package creates.
@@ -38,6 +40,14 @@ stop_cluster() {
 case "$cmd" in
 stop)
   stop_cluster
+  exit 0 ;;
+pause|resume)
+  cluster=$(cat "$state/cluster")
+  if [ "$cmd" = pause ]; then
+    as_server "$bin/pg_ctl" -D "$cluster/data" -m fast -w stop >/dev/null
+  else
+    as_server "$bin/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w -t 60 start >/dev/null
+  fi
   exit 0 ;;
 start) ;;
 *) echo "usage: pgcluster.sh start|stop STATE ..." >&2; exit 2 ;;

@@ -236,7 +236,9 @@ private Q_SLOTS:
         auto *note = namedChild<QLabel>(&window, "LblNote");
         QTRY_VERIFY(note->isVisible());
         QCOMPARE(note->text(), QStringLiteral("Файл результатов занят другой программой, ждём…"));
-        QVERIFY(note->geometry().bottom() < namedChild(&window, "LblComment")->geometry().top());
+        // Its own place, between the request to tell the teacher and "Выйти".
+        QVERIFY(note->geometry().top() > namedChild(&window, "Label15")->geometry().bottom());
+        QVERIFY(note->geometry().bottom() < namedChild(&window, "CmdClose1")->geometry().top());
         QVERIFY(note->fontMetrics().horizontalAdvance(note->text()) <= note->contentsRect().width());
         QTRY_VERIFY(heartbeat.beats >= 5); // the event loop runs on
         QVERIFY(!window.grab().isNull());

@@ -1,5 +1,7 @@
 #include "SchemaSetup.h"
 
+#include "ResultsText.h"
+
 #include "QuestionBank.h"
 #include "Scoring.h"
 #include "SqlScript.h"
@@ -70,7 +72,12 @@ struct Step {
             error = QStringLiteral("нет файла %1 в программе").arg(resource);
             return false;
         }
-        for (const QString &statement : SqlScript::statements(QString::fromUtf8(file.readAll())))
+        // The name's limit is the registration's own.
+        const QString text = QString::fromUtf8(file.readAll())
+                                     .replace(QStringLiteral("@NAME_LIMIT@"), QString::number(ResultsText::NameLimit))
+                                     .replace(QStringLiteral("@NAME_MAX_UNITS@"),
+                                              QString::number(ResultsText::NameMaxUnits));
+        for (const QString &statement : SqlScript::statements(text))
             if (!exec(statement))
                 return false;
         return true;

@@ -12,8 +12,6 @@
 namespace ServerAttempt {
 
 inline constexpr int Questions = 15;
-// The registration's limit on the name, which the server enforces too.
-inline constexpr int NameLimit = 200;
 
 // The selected option of each question: 0 for none, 1 to 4 for the option's
 // place on the screen, top to bottom (on-screen index + 1).

@@ -3,6 +3,7 @@
 #include "Delivery.h"
 #include "Outbox.h"
 #include "ResultsRecord.h"
+#include "ResultsText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,7 +48,7 @@ ServerAttempt::Attempt ServerResultsStore::attemptOf(const FinishedTest &test)
     } else {
         a.name = test.name.trimmed();
     }
-    a.name = a.name.left(ServerAttempt::NameLimit);
+    a.name = ResultsText::cutName(a.name);
     a.computer = QSysInfo::machineHostName();
     a.startedAt = test.started.isValid() ? test.started : test.finished;
     a.finishedAt = test.finished;

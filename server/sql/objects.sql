@@ -74,8 +74,12 @@ BEGIN
        OR p_time_ran_out IS NULL OR p_answers IS NULL THEN
         RAISE EXCEPTION 'every value of an attempt is required' USING ERRCODE = 'invalid_parameter_value';
     END IF;
-    IF char_length(p_name) NOT BETWEEN 1 AND 200 THEN
-        RAISE EXCEPTION 'the name must have 1 to 200 characters' USING ERRCODE = 'invalid_parameter_value';
+    -- The pupil's program counts at most @NAME_LIMIT@ characters as seen, in
+    -- at most @NAME_MAX_UNITS@ UTF-16 units, which are never fewer than the
+    -- name's code points. A name may be empty: a pupil who typed only blanks,
+    -- or only a class, is a pupil all the same.
+    IF char_length(p_name) > @NAME_MAX_UNITS@ THEN
+        RAISE EXCEPTION 'the name is longer than the registration allows' USING ERRCODE = 'invalid_parameter_value';
     END IF;
     IF char_length(p_class) > 20 OR char_length(p_computer) > 255 THEN
         RAISE EXCEPTION 'the class or the computer''s name is too long' USING ERRCODE = 'invalid_parameter_value';

@@ -25,7 +25,7 @@ CREATE TABLE infotest.final_grade (
 
 CREATE TABLE infotest.attempts (
     id uuid PRIMARY KEY,
-    name text NOT NULL CHECK (char_length(name) BETWEEN 1 AND 200),
+    name text NOT NULL CHECK (char_length(name) <= @NAME_MAX_UNITS@),
     class text NOT NULL CHECK (char_length(class) <= 20),
     computer text NOT NULL CHECK (char_length(computer) <= 255),
     started_at timestamptz NOT NULL,

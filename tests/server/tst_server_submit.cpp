@@ -3,6 +3,7 @@
 // side dies mid-way, and many computers at once.
 
 #include "PupilSubmit.h"
+#include "ResultsText.h"
 #include "TestServer.h"
 
 #include <QElapsedTimer>
@@ -76,8 +77,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("number");
-        QTest::newRow("empty name") << 0 << QString() << 0;
-        QTest::newRow("201 characters") << 0 << QString(201, u'я') << 0;
+        QTest::newRow("longer than the registration allows")
+                << 0 << QString(ResultsText::NameMaxUnits + 1, u'я') << 0;
         QTest::newRow("class too long") << 1 << QString(21, u'Б') << 0;
         QTest::newRow("answer 5") << 2 << QString() << 5;
         QTest::newRow("answer -1") << 2 << QString() << -1;
@@ -105,10 +106,22 @@ private Q_SLOTS:
         QVERIFY(!m_submit.submit(attempt(), reply));
     }
 
-    void nameAtTheLimitIsStored()
+    // What the registration lets through is stored: a name at its limit
+    // (200 characters, each with an accent), and an empty one (a pupil who
+    // typed only blanks or only a class).
+    void namesTheRegistrationAllowsAreStored_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("at the limit, accented")
+                << QString(ResultsText::NameLimit, u'я').replace(u'я', QStringLiteral("я\u0301"));
+        QTest::newRow("at the limit of units") << QString(ResultsText::NameMaxUnits, u'я');
+        QTest::newRow("empty") << QString();
+    }
+    void namesTheRegistrationAllowsAreStored()
+    {
+        QFETCH(QString, name);
         ServerAttempt::Reply reply;
-        QVERIFY(!m_submit.submit(attempt(QString(ServerAttempt::NameLimit, u'я')), reply));
+        QVERIFY(!m_submit.submit(attempt(name), reply));
     }
 
     // What the function's own typed parameters let through: arrays of other

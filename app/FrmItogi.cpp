@@ -21,6 +21,31 @@
 
 namespace {
 
+// The advance of each character, measured once: a table for the letters of
+// nearly every record (Latin and Cyrillic), the rest as they come.
+class Advances {
+public:
+    explicit Advances(const QFontMetrics &metrics) : m_metrics(metrics) { m_common.fill(-1); }
+
+    int of(char16_t c)
+    {
+        if (c < m_common.size()) {
+            int &advance = m_common[c];
+            if (advance < 0)
+                advance = m_metrics.horizontalAdvance(QChar(c));
+            return advance;
+        }
+        auto known = m_other.constFind(c);
+        if (known == m_other.cend())
+            known = m_other.insert(c, m_metrics.horizontalAdvance(QChar(c)));
+        return *known;
+    }
+
+private:
+    const QFontMetrics &m_metrics;
+    std::array<int, 0x500> m_common;
+    QHash<char16_t, int> m_other;
+};
 
 // Each record is a date, a time, a name and the grades, separated by tabs.
 // Stops just past the widest date, time and name line the fields up as
@@ -29,37 +54,41 @@ namespace {
 // grades on.
 // Widths are summed from the characters' advances, which leaves out kerning
 // and so errs on the wide side; measuring every field of years of records as
-// a whole would take a second.
+// a whole would take a second. One pass over the text, character by
+// character: years of records are millions of them.
 QList<qreal> columnStops(const QString &text, const QFontMetrics &metrics, int width)
 {
-    QHash<char16_t, int> advances;
-    const auto widthOf = [&](QStringView value) {
-        int sum = 0;
-        for (const QChar c : value) {
-            auto known = advances.constFind(c.unicode());
-            if (known == advances.cend())
-                known = advances.insert(c.unicode(), metrics.horizontalAdvance(c));
-            sum += *known;
-        }
-        return sum;
-    };
+    Advances advances(metrics);
     std::array<int, 4> widest{};
-    for (const QStringView line : QStringView(text).tokenize(u'\n')) {
-        int field = 0;
-        for (const QStringView value : line.tokenize(u'\t')) {
-            if (field >= int(widest.size()))
-                break;
-            widest[field] = qMax(widest[field], widthOf(value));
+    int field = 0;  // of the current line; from the fifth on nothing counts
+    int measured = 0; // the current field's width so far
+    const auto endField = [&] {
+        if (field < int(widest.size()))
+            widest[field] = qMax(widest[field], measured);
+        measured = 0;
+    };
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c == u'\n') {
+            endField();
+            field = 0;
+        } else if (field >= int(widest.size())) {
+            continue;
+        } else if (c == u'\t') {
+            endField();
             ++field;
+        } else {
+            measured += advances.of(c);
         }
     }
+    endField();
     if (widest[1] == 0) // no tabs at all: nothing to line up
         return {};
     const int gap = metrics.horizontalAdvance(QStringLiteral("  "));
     QList<qreal> stops;
     int x = 0;
-    for (int field = 0; field < 3; ++field) {
-        x += widest[field] + gap;
+    for (int column = 0; column < 3; ++column) {
+        x += widest[column] + gap;
         stops << x;
     }
     const qreal lastFits = width - widest[3];

@@ -17,6 +17,7 @@
 #include <QTextOption>
 
 #include <array>
+#include <span>
 #include <utility>
 
 namespace {
@@ -67,9 +68,11 @@ QList<qreal> columnStops(const QString &text, const QFontMetrics &metrics, int w
             widest[field] = qMax(widest[field], measured);
         measured = 0;
     };
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (c == u'\n') {
+    for (const char16_t c : std::span(QStringView(text).utf16(), size_t(text.size()))) {
+        if (c > u'\n') { // neither a tab nor a line end: the common case
+            if (field < int(widest.size()))
+                measured += advances.of(c);
+        } else if (c == u'\n') {
             endField();
             field = 0;
         } else if (field >= int(widest.size())) {

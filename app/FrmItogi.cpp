@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QTextOption>
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <utility>
@@ -61,30 +62,25 @@ QList<qreal> columnStops(const QString &text, const QFontMetrics &metrics, int w
 {
     Advances advances(metrics);
     std::array<int, 4> widest{};
-    int field = 0;  // of the current line; from the fifth on nothing counts
-    int measured = 0; // the current field's width so far
-    const auto endField = [&] {
-        if (field < int(widest.size()))
-            widest[field] = qMax(widest[field], measured);
-        measured = 0;
-    };
-    for (const char16_t c : std::span(QStringView(text).utf16(), size_t(text.size()))) {
-        if (c > u'\n') { // neither a tab nor a line end: the common case
-            if (field < int(widest.size()))
-                measured += advances.of(c);
-        } else if (c == u'\n') {
-            endField();
+    const std::span<const char16_t> all(QStringView(text).utf16(), size_t(text.size()));
+    auto c = all.begin();
+    int field = 0; // of the current line; past the fourth the line is done
+    while (c != all.end()) {
+        int measured = 0;
+        for (; c != all.end() && !(*c <= u'\n' && (*c == u'\t' || *c == u'\n')); ++c)
+            measured += advances.of(*c);
+        widest[field] = qMax(widest[field], measured);
+        if (c == all.end())
+            break;
+        if (*c++ == u'\n') {
             field = 0;
-        } else if (field >= int(widest.size())) {
-            continue;
-        } else if (c == u'\t') {
-            endField();
-            ++field;
-        } else {
-            measured += advances.of(c);
+        } else if (++field == int(widest.size())) {
+            c = std::find(c, all.end(), u'\n');
+            field = 0;
+            if (c != all.end())
+                ++c;
         }
     }
-    endField();
     if (widest[1] == 0) // no tabs at all: nothing to line up
         return {};
     const int gap = metrics.horizontalAdvance(QStringLiteral("  "));

@@ -11,7 +11,7 @@ int main(int argc, char *argv[])
     if (CommandLine::printHelpFirst(argc, argv))
         return 0;
     QApplication app(argc, argv);
-    const std::jthread fontList = Startup::setUp(app);
+    Startup::setUp(app);
 
     // --dir DIR: the folder of the results file, as a classroom's menu entry
     // sets it. Without a usable folder the results would go astray: say so.

@@ -92,7 +92,7 @@ constexpr double DecodeGrowth = 1.5;
 int startupChild(int argc, char **argv, qint64 entered)
 {
     QApplication app(argc, argv);
-    const std::jthread fontList = Startup::setUp(app);
+    Startup::setUp(app);
     const qint64 appReady = nowNs();
     auto *window = new FrmMain;
     const qint64 built = nowNs();
@@ -116,7 +116,7 @@ int startupChild(int argc, char **argv, qint64 entered)
 int withProgram(int argc, char **argv, const std::function<int(FrmMain &)> &body)
 {
     QApplication app(argc, argv);
-    const std::jthread fontList = Startup::setUp(app);
+    Startup::setUp(app);
     FrmMain window;
     showAndWaitPainted(&window);
     window.ensurePagesBuilt();

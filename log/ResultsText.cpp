@@ -2,7 +2,6 @@
 
 #include <QByteArrayView>
 
-
 namespace {
 
 // Windows-1251, the single-byte Cyrillic code page of older results files:

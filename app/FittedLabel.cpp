@@ -2,19 +2,43 @@
 
 #include <QHelpEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QToolTip>
 
 namespace {
+
+// The paragraphs of `text`: it breaks at each line feed and at each run of
+// two or more blanks.
+QStringList paragraphsOf(const QString &text)
+{
+    QStringList result;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype end = i;
+        if (text[i] == u'\n') {
+            end = i + 1;
+        } else if (text[i] == u' ' && i + 1 < text.size() && text[i + 1] == u' ') {
+            end = i + 2;
+            while (end < text.size() && text[end] == u' ')
+                ++end;
+        }
+        if (end == i) {
+            ++i;
+            continue;
+        }
+        result << text.sliced(from, i - from);
+        from = i = end;
+    }
+    result << text.sliced(from);
+    return result;
+}
 
 // The pieces a line is filled with: single words, or a whole quoted name
 // (with what sticks to its closing quote, such as a comma). A null string
 // marks a forced line break.
 QStringList units(const QString &text)
 {
-    static const QRegularExpression forcedBreak(QStringLiteral("\\n| {2,}"));
     QStringList result;
-    const QStringList paragraphs = text.split(forcedBreak);
+    const QStringList paragraphs = paragraphsOf(text);
     for (qsizetype p = 0; p < paragraphs.size(); ++p) {
         if (p > 0)
             result << QString();

@@ -16,11 +16,38 @@
 #include <QTextDocument>
 #include <QTextOption>
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
 
 namespace {
 
+// The advance of each character, measured once: a table for the letters of
+// nearly every record (Latin and Cyrillic), the rest as they come.
+class Advances {
+public:
+    explicit Advances(const QFontMetrics &metrics) : m_metrics(metrics) { m_common.fill(-1); }
+
+    int of(char16_t c)
+    {
+        if (c < m_common.size()) {
+            int &advance = m_common[c];
+            if (advance < 0)
+                advance = m_metrics.horizontalAdvance(QChar(c));
+            return advance;
+        }
+        auto known = m_other.constFind(c);
+        if (known == m_other.cend())
+            known = m_other.insert(c, m_metrics.horizontalAdvance(QChar(c)));
+        return *known;
+    }
+
+private:
+    const QFontMetrics &m_metrics;
+    std::array<int, 0x500> m_common;
+    QHash<char16_t, int> m_other;
+};
 
 // Each record is a date, a time, a name and the grades, separated by tabs.
 // Stops just past the widest date, time and name line the fields up as
@@ -29,28 +56,29 @@ namespace {
 // grades on.
 // Widths are summed from the characters' advances, which leaves out kerning
 // and so errs on the wide side; measuring every field of years of records as
-// a whole would take a second.
+// a whole would take a second. One pass over the text, character by
+// character: years of records are millions of them.
 QList<qreal> columnStops(const QString &text, const QFontMetrics &metrics, int width)
 {
-    QHash<char16_t, int> advances;
-    const auto widthOf = [&](QStringView value) {
-        int sum = 0;
-        for (const QChar c : value) {
-            auto known = advances.constFind(c.unicode());
-            if (known == advances.cend())
-                known = advances.insert(c.unicode(), metrics.horizontalAdvance(c));
-            sum += *known;
-        }
-        return sum;
-    };
+    Advances advances(metrics);
     std::array<int, 4> widest{};
-    for (const QStringView line : QStringView(text).tokenize(u'\n')) {
-        int field = 0;
-        for (const QStringView value : line.tokenize(u'\t')) {
-            if (field >= int(widest.size()))
-                break;
-            widest[field] = qMax(widest[field], widthOf(value));
-            ++field;
+    const std::span<const char16_t> all(QStringView(text).utf16(), size_t(text.size()));
+    auto c = all.begin();
+    int field = 0; // of the current line; past the fourth the line is done
+    while (c != all.end()) {
+        int measured = 0;
+        for (; c != all.end() && !(*c <= u'\n' && (*c == u'\t' || *c == u'\n')); ++c)
+            measured += advances.of(*c);
+        widest[field] = qMax(widest[field], measured);
+        if (c == all.end())
+            break;
+        if (*c++ == u'\n') {
+            field = 0;
+        } else if (++field == int(widest.size())) {
+            c = std::find(c, all.end(), u'\n');
+            field = 0;
+            if (c != all.end())
+                ++c;
         }
     }
     if (widest[1] == 0) // no tabs at all: nothing to line up
@@ -58,8 +86,8 @@ QList<qreal> columnStops(const QString &text, const QFontMetrics &metrics, int w
     const int gap = metrics.horizontalAdvance(QStringLiteral("  "));
     QList<qreal> stops;
     int x = 0;
-    for (int field = 0; field < 3; ++field) {
-        x += widest[field] + gap;
+    for (int column = 0; column < 3; ++column) {
+        x += widest[column] + gap;
         stops << x;
     }
     const qreal lastFits = width - widest[3];

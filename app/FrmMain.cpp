@@ -215,8 +215,10 @@ void FrmMain::paintEvent(QPaintEvent *event)
 
 void FrmMain::buildTitlePage()
 {
+    // The frame has no caption and each of its controls its own font, so it
+    // keeps the frames' font, one the page is drawn in anyway: no other face
+    // is loaded before the first paint.
     m_fraTitul = makeFrame(this, "FraTitul", QString(), Design::TitlePage);
-    m_fraTitul->setFont(Fonts::dialog());
 
     m_image1 = new SvgPicture(QStringLiteral(":/assets/image1.svg"), m_fraTitul);
     m_image1->setObjectName(QStringLiteral("Image1"));

@@ -3,8 +3,6 @@
 #include <QByteArrayView>
 #include <QTextBoundaryFinder>
 
-#include <span>
-
 namespace {
 
 // Windows-1251, the single-byte Cyrillic code page of older results files:
@@ -55,20 +53,24 @@ bool isNeutralised(char16_t c)
     return (isControl(c) && c != u'\t' && c != u'\n' && c != u'\r') || isDirectionControl(c);
 }
 
-// Neutralises the characters from `start` to `end`; true when they hold U+FFFD.
-bool neutraliseFrom(QString &text, qsizetype start, qsizetype end)
+// Neutralises the line that starts at `start`, up to its line feed; returns
+// where the next line starts. `replacement`: the line holds U+FFFD.
+qsizetype neutraliseLine(QString &text, qsizetype start, bool *replacement)
 {
-    bool replacement = false;
-    for (QChar &c : std::span(text.data() + start, text.data() + end)) {
-        const char16_t u = c.unicode();
+    QChar *const data = text.data();
+    const qsizetype size = text.size();
+    for (qsizetype i = start; i < size; ++i) {
+        const char16_t u = data[i].unicode();
         if (isPlainText(u))
             continue;
+        if (u == u'\n')
+            return i + 1;
         if (u == QChar::ReplacementCharacter)
-            replacement = true;
+            *replacement = true;
         else if (isNeutralised(u))
-            c = QChar::ReplacementCharacter;
+            data[i] = QChar::ReplacementCharacter;
     }
-    return replacement;
+    return size;
 }
 
 // Appends `line` read as Windows-1251.
@@ -109,8 +111,7 @@ void appendBroken(QString &text, QStringView line)
 }
 
 // The first line of `text`, its line end included.
-template <typename View>
-View firstLine(View text)
+QByteArrayView firstLine(QByteArrayView text)
 {
     const qsizetype lf = text.indexOf(u'\n');
     return text.first(lf < 0 ? text.size() : lf + 1);
@@ -132,39 +133,45 @@ QString decode(const QByteArray &bytes)
     // bytes and of their text pair up. A line that is not UTF-8 (U+FFFD marks
     // its bytes, unless the character itself is in the file) is read as
     // Windows-1251, and a long line is broken: from the first such line on,
-    // the text is made anew.
+    // the text is made anew, the lines between them copied in one piece.
     QString decoded = QString::fromUtf8(data);
     QString remade;
     bool remaking = false;
+    qsizetype copied = 0; // decoded text before this is in `remade`
     qsizetype start = 0;
     while (!data.isEmpty()) {
         const QByteArrayView bytesOfLine = firstLine(data);
         data = data.sliced(bytesOfLine.size());
-        const qsizetype size = firstLine(QStringView(decoded).sliced(start)).size();
-        const bool replacement = neutraliseFrom(decoded, start, start + size);
-        const QStringView line = QStringView(decoded).sliced(start, size);
-        start += size;
+        bool replacement = false;
+        const qsizetype end = neutraliseLine(decoded, start, &replacement);
+        const QStringView line = QStringView(decoded).sliced(start, end - start);
 
         const bool cp1251 = replacement && !bytesOfLine.isValidUtf8();
         const bool isLong = withoutLineEnd(line) > MaxLineChars;
-        if (!remaking && !cp1251 && !isLong)
-            continue;
-        if (!remaking) {
-            remaking = true;
-            // One character at most per byte, and room for the breaks of long lines.
-            remade.reserve(bytes.size() + bytes.size() / MaxLineChars + 1);
-            remade.append(QStringView(decoded).first(start - size));
+        if (cp1251 || isLong) {
+            if (!remaking) {
+                remaking = true;
+                // One character at most per byte, and room for the breaks of long lines.
+                remade.reserve(bytes.size() + bytes.size() / MaxLineChars + 1);
+            }
+            remade.append(QStringView(decoded).sliced(copied, start - copied));
+            if (cp1251) {
+                QString windows1251;
+                appendCp1251(windows1251, bytesOfLine);
+                bool unused = false; // its one line feed, if any, ends it
+                neutraliseLine(windows1251, 0, &unused);
+                appendBroken(remade, windows1251);
+            } else {
+                appendBroken(remade, line);
+            }
+            copied = end;
         }
-        if (cp1251) {
-            QString windows1251;
-            appendCp1251(windows1251, bytesOfLine);
-            neutraliseFrom(windows1251, 0, windows1251.size());
-            appendBroken(remade, windows1251);
-        } else {
-            appendBroken(remade, line);
-        }
+        start = end;
     }
-    return remaking ? remade : decoded;
+    if (!remaking)
+        return decoded;
+    remade.append(QStringView(decoded).sliced(copied));
+    return remade;
 }
 
 QString fieldText(const QString &text)

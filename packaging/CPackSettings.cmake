@@ -25,9 +25,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 # The libraries the binary links, found by dpkg-shlibdeps...
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ...and what it loads at run time without linking it: Qt's Russian texts for
-# the standard dialogs and buttons, the SVG icon-engine plugin that draws the
-# window icons, and Liberation Sans, the font every text is set in. (The xcb
-# platform plugin ships in libqt6gui6, which shlibdeps already names.)
+# the standard dialogs and buttons; the SVG image-format plugin (libqt6svg6),
+# with which a picture of the title or a question page is drawn from its
+# drawing on a screen whose size or density the build did not draw it for
+# (the window icons and the pictures at their usual sizes are drawn at build
+# time and need no plugin); and Liberation Sans, the font every text is set
+# in; the Qt SQL driver for PostgreSQL, which the delivery program talks to a
+# classroom's server with, and adduser for the delivery job's system user.
+# (The xcb platform plugin ships in libqt6gui6, which shlibdeps already
+# names.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libqt6svg6, fonts-liberation, libqt6sql6-psql, adduser")
 # The classroom's server runs on one computer only.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql")

@@ -38,6 +38,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
@@ -131,16 +132,22 @@ int viewerChild(FrmMain &window)
     auto *results = window.findChild<QAbstractButton *>(QStringLiteral("CmdResult"));
     if (!results)
         return 1;
-    qint64 shown = 0, closeStart = 0;
+    qint64 shown = 0, closeStart = 0, closed = 0;
     FirstPaint watch(isViewerText, [&] {
         shown = closeStart = nowNs();
-        if (QWidget *viewer = QApplication::activeModalWidget())
+        if (QWidget *viewer = QApplication::activeModalWidget()) {
+            QObject::connect(viewer, &QObject::destroyed, [&] { closed = nowNs(); });
             viewer->close();
+        }
     });
     const qint64 start = nowNs();
-    results->click(); // returns once the viewer is closed and destroyed
-    const qint64 closed = nowNs();
-    if (!shown)
+    // The file is read on the results store's worker; the viewer opens when
+    // its answer arrives, and is closed and destroyed in its own event loop.
+    results->click();
+    QDeadlineTimer deadline(60'000);
+    while (!closed && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!shown || !closed)
         return 1;
     report({ms(start, shown), ms(closeStart, closed)});
     return 0;

@@ -18,6 +18,7 @@ packages=(
   fonts-liberation
   desktop-file-utils appstream dpkg-dev file binutils lintian
   python3 poppler-utils libglib2.0-bin
+  locales
   xvfb
   sshfs fuse3 socat openssh-sftp-server
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin xdotool

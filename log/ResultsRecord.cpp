@@ -377,23 +377,28 @@ std::pair<int, QChar> readClass(QStringView text)
     return {number, letter};
 }
 
-// What parseText() keeps while it reads: the classes made so far, so that
-// the records of one class share one text, and the dates that wait for their
-// group's order.
+// What a Parser keeps while it reads: the classes and the names made so
+// far, so that the records of one class or of one name share one text, and
+// the dates that wait for their group's order.
 class Reader {
 public:
-    void read(QStringView line, int number, QList<ResultsRecord> &records);
-    void resolve(QList<ResultsRecord> &records) const;
+    explicit Reader(ResultsRecord::Sink &sink) : m_sink(sink) {}
+    void read(QStringView line, int number);
+    void resolve() const;
 
 private:
     QString className(int number, QChar letter);
+    QString pupil(QStringView name);
 
     struct Pending {
         qsizetype record;
         bool meridiem;
         DateRead date;
     };
+    ResultsRecord::Sink &m_sink;
+    qsizetype m_count = 0; // records appended
     QHash<int, QString> m_classes;
+    QHash<QStringView, QString> m_names; // the views look into the values
     QList<Pending> m_pending;
     // By group: without AM/PM marks, with them.
     std::array<bool, 2> m_dayFirst{};
@@ -414,9 +419,20 @@ QString Reader::className(int number, QChar letter)
     return *it;
 }
 
-void Reader::read(QStringView line, int number, QList<ResultsRecord> &records)
+QString Reader::pupil(QStringView name)
 {
-    ResultsRecord &r = records.emplace_back();
+    // A class's pupils come back lesson after lesson: one text each.
+    if (const auto it = m_names.constFind(name); it != m_names.cend())
+        return *it;
+    QString text = name.toString();
+    m_names.insert(QStringView(text), text);
+    return text;
+}
+
+void Reader::read(QStringView line, int number)
+{
+    ResultsRecord &r = m_sink.append();
+    const qsizetype index = m_count++;
     r.lineNumber = number;
     line = withoutLineEnd(line);
 
@@ -451,7 +467,7 @@ void Reader::read(QStringView line, int number, QList<ResultsRecord> &records)
     m_dayFirst[size_t(group)] = m_dayFirst[size_t(group)] || date.dayFirst;
     m_monthFirst[size_t(group)] = m_monthFirst[size_t(group)] || date.monthFirst;
     if (date.pending)
-        m_pending.append({records.size() - 1, time.meridiem, date});
+        m_pending.append({index, time.meridiem, date});
 
     // The class after the name's last comma, as "7Б"; the name without it.
     // A name of blanks only is a record too, with an empty name.
@@ -459,22 +475,22 @@ void Reader::read(QStringView line, int number, QList<ResultsRecord> &records)
     const qsizetype comma = name.lastIndexOf(u',');
     const auto [classNumber, letter] = comma < 0 ? std::pair<int, QChar>() : readClass(name.sliced(comma + 1).trimmed());
     if (classNumber == 0) {
-        r.pupil = name.toString();
+        r.pupil = pupil(name);
         return;
     }
-    r.pupil = name.first(comma).trimmed().toString();
+    r.pupil = pupil(name.first(comma).trimmed());
     r.className = className(classNumber, letter);
 }
 
-void Reader::resolve(QList<ResultsRecord> &records) const
+void Reader::resolve() const
 {
     for (const Pending &p : m_pending) {
         const size_t group = p.meridiem ? 1 : 0;
         const bool monthFirst = m_monthFirst[group] && !m_dayFirst[group] ? true
                 : m_dayFirst[group]                                       ? false
                                                                           : p.meridiem;
-        records[p.record].date = monthFirst ? QDate(p.date.year, p.date.first, p.date.second)
-                                            : QDate(p.date.year, p.date.second, p.date.first);
+        m_sink.at(p.record).date = monthFirst ? QDate(p.date.year, p.date.first, p.date.second)
+                                              : QDate(p.date.year, p.date.second, p.date.first);
     }
 }
 
@@ -515,27 +531,50 @@ QString longTimeWithoutZone(const QLocale &locale)
 
 } // namespace
 
-QList<ResultsRecord> ResultsRecord::parseText(QStringView text)
-{
-    QList<ResultsRecord> records;
-    // About one record in 60 characters; a little too much room costs less
-    // than growing a list of a million.
-    records.reserve(text.size() / 48 + 1);
+struct ResultsRecord::Parser::State {
+    explicit State(Sink &sink) : reader(sink) {}
     Reader reader;
-    int number = 0;
+    int lines = 0; // read so far
+};
+
+ResultsRecord::Parser::Parser(Sink &sink) : m_state(std::make_unique<State>(sink)) {}
+
+ResultsRecord::Parser::~Parser() = default;
+
+void ResultsRecord::Parser::read(QStringView lines)
+{
     qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
+    while (start < lines.size()) {
+        qsizetype end = lines.indexOf(u'\n', start);
         if (end < 0)
-            end = text.size();
-        ++number;
-        const QStringView line = text.sliced(start, end - start);
+            end = lines.size();
+        ++m_state->lines;
+        const QStringView line = lines.sliced(start, end - start);
         start = end + 1;
         if (!line.trimmed().isEmpty())
-            reader.read(line, number, records);
+            m_state->reader.read(line, m_state->lines);
     }
-    reader.resolve(records);
-    return records;
+}
+
+void ResultsRecord::Parser::finish()
+{
+    m_state->reader.resolve();
+}
+
+QList<ResultsRecord> ResultsRecord::parseText(QStringView text)
+{
+    struct ListSink final : Sink {
+        QList<ResultsRecord> records;
+        ResultsRecord &append() override { return records.emplace_back(); }
+        ResultsRecord &at(qsizetype index) override { return records[index]; }
+    } sink;
+    // About one record in 60 characters; a little too much room costs less
+    // than growing a list of a million.
+    sink.records.reserve(text.size() / 48 + 1);
+    Parser parser(sink);
+    parser.read(text);
+    parser.finish();
+    return std::move(sink.records);
 }
 
 QString ResultsRecord::gradesText(int grade1, int grade2)

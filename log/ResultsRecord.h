@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 // One line of a results file, read back into its parts. The file is written
@@ -46,6 +47,34 @@ struct ResultsRecord {
     // Digits of other scripts (Arabic-Indic, Persian, Devanagari) read as
     // digits.
     static QList<ResultsRecord> parseText(QStringView text);
+
+    // Where a Parser puts the records it reads, for a caller that keeps them
+    // in rows of its own: append() gives a new record at the end to fill,
+    // at() one appended before (a date the rest of the file decides is set
+    // at the end).
+    class Sink {
+    public:
+        virtual ~Sink() = default;
+        virtual ResultsRecord &append() = 0;
+        virtual ResultsRecord &at(qsizetype index) = 0;
+    };
+    // parseText() a part at a time, so that a large file need never be text
+    // all at once: read() takes whole lines, the next ones each time, and
+    // finish() sets the dates that waited for the order the file shows. The
+    // records of one class, and those of one name, share one text.
+    class Parser {
+    public:
+        explicit Parser(Sink &sink);
+        ~Parser();
+        Parser(const Parser &) = delete;
+        Parser &operator=(const Parser &) = delete;
+        void read(QStringView lines);
+        void finish();
+
+    private:
+        struct State;
+        std::unique_ptr<State> m_state;
+    };
 
     // Writing a record.
 

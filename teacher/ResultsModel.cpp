@@ -25,15 +25,25 @@ void ResultsModel::setRows(const QStringList &files, QList<Row> rows)
     beginResetModel();
     m_files = files;
     m_rows = std::move(rows);
+    // The attempts of one pupil read from a file share their name's and
+    // class's texts: the key is made once for each pair of texts.
     QHash<QString, int> pupils;
+    QHash<std::pair<const QChar *, const QChar *>, int> shared;
     for (Row &row : m_rows) {
         if (!row.record.valid)
             continue;
+        const std::pair texts(row.record.pupil.constData(), row.record.className.constData());
+        if (const auto known = shared.constFind(texts); known != shared.cend()) {
+            row.pupil = *known;
+            continue;
+        }
         QString key = pupilKey(row.record);
         auto it = pupils.constFind(key);
         if (it == pupils.cend())
             it = pupils.insert(std::move(key), int(pupils.size()));
         row.pupil = *it;
+        // While the rows live, two texts at one place are one text.
+        shared.insert(texts, row.pupil);
     }
     m_pupils = int(pupils.size());
     applyOrder();
@@ -72,12 +82,82 @@ QList<int> ResultsModel::applyOrder()
             return std::pair(ra.file, ra.record.lineNumber) < std::pair(rb.file, rb.record.lineNumber);
         });
     }
-    QList<Row> sorted;
-    sorted.reserve(m_rows.size());
-    for (const int r : order)
-        sorted.append(std::move(m_rows[r]));
-    m_rows = std::move(sorted);
+    // In place, cycle by cycle: a second list of a million rows would double
+    // the table's memory for a moment.
+    std::vector<bool> placed(size_t(order.size()), false);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (placed[size_t(i)] || order.at(i) == i)
+            continue;
+        Row first = std::move(m_rows[i]);
+        qsizetype at = i;
+        for (;;) {
+            placed[size_t(at)] = true;
+            const qsizetype from = order.at(at);
+            if (from == i) {
+                m_rows[at] = std::move(first);
+                break;
+            }
+            m_rows[at] = std::move(m_rows[from]);
+            at = from;
+        }
+    }
     return order;
+}
+
+namespace {
+
+// Text is made of this many bytes of the file at a time and read into rows
+// at once: a large file is never held as bytes, text and rows together.
+constexpr qsizetype ChunkBytes = 1 << 20;
+
+// The end of the chunk of `bytes` that starts at `start`: after a line feed,
+// and never before a byte-order mark, which only the file's start may drop.
+qsizetype chunkEnd(const QByteArray &bytes, qsizetype start)
+{
+    qsizetype end = start + ChunkBytes;
+    for (;;) {
+        if (end >= bytes.size())
+            return bytes.size();
+        end = bytes.indexOf('\n', end);
+        if (end < 0)
+            return bytes.size();
+        ++end;
+        if (!QByteArrayView(bytes).sliced(end).startsWith("\xEF\xBB\xBF"))
+            return end;
+    }
+}
+
+} // namespace
+
+void ResultsModel::appendRecords(const QByteArray &bytes, int file, QList<Row> &rows)
+{
+    struct RowSink final : ResultsRecord::Sink {
+        QList<Row> &rows;
+        const qsizetype first;
+        const int file;
+        RowSink(QList<Row> &r, int f) : rows(r), first(r.size()), file(f) {}
+        ResultsRecord &append() override
+        {
+            Row &row = rows.emplace_back();
+            row.file = file;
+            return row.record;
+        }
+        ResultsRecord &at(qsizetype index) override { return rows[first + index].record; }
+    } sink(rows, file);
+    // About one record in 60 bytes; room unused is never touched.
+    rows.reserve(rows.size() + bytes.size() / 48 + 1);
+    ResultsRecord::Parser parser(sink);
+    for (qsizetype start = 0; start < bytes.size();) {
+        const qsizetype end = chunkEnd(bytes, start);
+        parser.read(ResultsText::decode(bytes.sliced(start, end - start)));
+        start = end;
+    }
+    parser.finish();
+    for (qsizetype r = sink.first; r < rows.size(); ++r) {
+        Row &row = rows[r];
+        if (row.record.valid)
+            row.finalGrade = Scoring::finalGrade(row.record.grade1, row.record.grade2);
+    }
 }
 
 QList<ResultsModel::Row> ResultsModel::read(const QStringList &files, QStringList *problems)
@@ -99,20 +179,7 @@ QList<ResultsModel::Row> ResultsModel::read(const QStringList &files, QStringLis
                 problems->append(outcome.message);
             continue;
         }
-        // The bytes go as soon as they are text, the text as soon as it is
-        // records: a large file is never held three times over.
-        QString text = ResultsText::decode(bytes);
-        bytes = QByteArray();
-        QList<ResultsRecord> records = ResultsRecord::parseText(text);
-        text = QString();
-        rows.reserve(rows.size() + records.size());
-        for (ResultsRecord &record : records) {
-            Row &row = rows.emplace_back();
-            if (record.valid)
-                row.finalGrade = Scoring::finalGrade(record.grade1, record.grade2);
-            row.file = f;
-            row.record = std::move(record);
-        }
+        appendRecords(bytes, f, rows);
     }
     return rows;
 }

@@ -59,14 +59,16 @@ constexpr double SummaryBound = 0.20;   // what the summary adds to the open
 constexpr double MemoryAim = 3.0;       // the file's size, above an empty window
 constexpr int OpsRecords = 100'000;
 
+// In the current folder, not in the results files' folder, which the window
+// watches: an export there would reload the table.
 const QString ExportName = QStringLiteral("export.csv");
 
-// Answers the export's question with a file in the current folder.
+// Answers the export's question with that file.
 class BenchDialogs final : public ResultsDialogs {
 public:
     QString saveFile(QWidget *, const QString &, const QString &, const QString &) override
     {
-        return QDir::current().filePath(ExportName);
+        return QDir::current().absoluteFilePath(ExportName);
     }
     void warn(QWidget *, const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 };
@@ -212,7 +214,7 @@ bool writeFile(const Setup &s, const QString &name, int records)
                        environmentWith({"QT_QPA_PLATFORM=offscreen"}), &run))
         return false;
     QFile::remove(name);
-    return QFile::rename(QStringLiteral("res.dt"), name);
+    return QDir().mkpath(QFileInfo(name).path()) && QFile::rename(QStringLiteral("res.dt"), name);
 }
 
 struct OpenFigures {
@@ -370,7 +372,7 @@ int main(int argc, char **argv)
     std::vector<double> ops;
     int opsRounds = 0;
     for (int records : sizes) {
-        const QString file = QStringLiteral("res-%1.dt").arg(records);
+        const QString file = QStringLiteral("files/res-%1.dt").arg(records);
         if (!writeFile(s, file, records)) {
             std::fprintf(stderr, "infotest-bench-teacher: cannot write %s\n", qPrintable(file));
             return 1;

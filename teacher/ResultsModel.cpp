@@ -15,6 +15,31 @@
 #include <algorithm>
 #include <numeric>
 
+namespace {
+
+// A name with its runs of blanks made one, none at either end, and case and
+// "ё" set aside, in one pass.
+QString foldedName(QStringView name)
+{
+    QString folded;
+    folded.reserve(name.size());
+    bool blank = false;
+    for (const QChar c : name) {
+        if (c.isSpace()) {
+            blank = true;
+            continue;
+        }
+        if (blank && !folded.isEmpty())
+            folded += u' ';
+        blank = false;
+        const QChar lower = c.toLower();
+        folded += lower == u'ё' ? QChar(u'е') : lower;
+    }
+    return folded;
+}
+
+} // namespace
+
 ResultsModel::ResultsModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -25,25 +50,30 @@ void ResultsModel::setRows(const QStringList &files, QList<Row> rows)
     beginResetModel();
     m_files = files;
     m_rows = std::move(rows);
-    // The attempts of one pupil read from a file share their name's and
-    // class's texts: the key is made once for each pair of texts.
+    // The records read from a file share the texts of one name and of one
+    // class: a name is folded once, and a name in a class looked up once.
+    // While the rows live, two texts at one place are one text.
     QHash<QString, int> pupils;
-    QHash<std::pair<const QChar *, const QChar *>, int> shared;
+    QHash<const QChar *, QString> folded; // by the name's text
+    QHash<std::pair<const QChar *, const QChar *>, int> known; // by the name's and the class's
     for (Row &row : m_rows) {
         if (!row.record.valid)
             continue;
-        const std::pair texts(row.record.pupil.constData(), row.record.className.constData());
-        if (const auto known = shared.constFind(texts); known != shared.cend()) {
-            row.pupil = *known;
+        const ResultsRecord &record = row.record;
+        const std::pair texts(record.pupil.constData(), record.className.constData());
+        if (const auto it = known.constFind(texts); it != known.cend()) {
+            row.pupil = *it;
             continue;
         }
-        QString key = pupilKey(row.record);
+        auto name = folded.constFind(texts.first);
+        if (name == folded.cend())
+            name = folded.insert(texts.first, foldedName(record.pupil));
+        QString key = record.className + u'\t' + *name;
         auto it = pupils.constFind(key);
         if (it == pupils.cend())
             it = pupils.insert(std::move(key), int(pupils.size()));
         row.pupil = *it;
-        // While the rows live, two texts at one place are one text.
-        shared.insert(texts, row.pupil);
+        known.insert(texts, row.pupil);
     }
     m_pupils = int(pupils.size());
     applyOrder();
@@ -193,25 +223,8 @@ QString ResultsModel::fold(QStringView text)
 
 QString ResultsModel::pupilKey(const ResultsRecord &record)
 {
-    // One pass: the class, a separator no name holds, the name folded with
-    // its runs of blanks made one.
-    QString key;
-    key.reserve(record.className.size() + 1 + record.pupil.size());
-    key += record.className;
-    key += u'\t';
-    bool blank = false;
-    for (const QChar c : record.pupil) {
-        if (c.isSpace()) {
-            blank = true;
-            continue;
-        }
-        if (blank && key.back() != u'\t')
-            key += u' ';
-        blank = false;
-        const QChar lower = c.toLower();
-        key += lower == u'ё' ? QChar(u'е') : lower;
-    }
-    return key;
+    // The class, a separator no name holds, the folded name.
+    return record.className + u'\t' + foldedName(record.pupil);
 }
 
 QStringList ResultsModel::classes() const

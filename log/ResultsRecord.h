@@ -26,16 +26,17 @@ struct ResultsRecord {
     static constexpr int QuestionCount = 15;
     using Answers = std::array<quint8, QuestionCount>;
 
-    bool valid = false;
+    // In the order that packs them closest: a table holds a million.
     QString line;      // a line that is no record: its text, without its line end
-    int lineNumber = 0; // from 1, in the text parseText() read
-    QDate date;
-    QTime time;
     QString pupil;     // the name, without the class when one was split off
     QString className; // "7Б", "10А"; empty when the name carries no class
+    QDate date;
+    QTime time;
+    int lineNumber = 0; // from 1, in the text parseText() read
     int grade1 = 0;    // 2..5
     int grade2 = 0;    // 2..5
     std::optional<Answers> answers; // none from a results file
+    bool valid = false;
 
     // The records of a whole decoded file, one per line that is not blank, in
     // file order. Dates written day/month or month/day are told apart by the

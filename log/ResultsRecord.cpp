@@ -72,6 +72,13 @@ int monthOf(QStringView word)
 // 0 for neither, 1 for the morning mark, 2 for the afternoon one.
 int meridiemOf(QStringView word)
 {
+    // The marks as most computers write them, without a look-up.
+    if (word.size() == 2 && (word[1] == u'M' || word[1] == u'm')) {
+        if (word[0] == u'A' || word[0] == u'a')
+            return 1;
+        if (word[0] == u'P' || word[0] == u'p')
+            return 2;
+    }
     static const QHash<QString, int> marks = [] {
         QHash<QString, int> m{{QStringLiteral("am"), 1}, {QStringLiteral("pm"), 2}};
         for (const QLocale::Language language : KnownLanguages) {
@@ -308,7 +315,8 @@ QStringView withoutLineEnd(QStringView line)
 bool parseGrades(QStringView text, int *grade1, int *grade2)
 {
     text = text.trimmed();
-    if (!text.startsWith(LogTexts::GradesLabel, Qt::CaseInsensitive))
+    // As the program writes it, most often; in any case, now and then.
+    if (!text.startsWith(LogTexts::GradesLabel) && !text.startsWith(LogTexts::GradesLabel, Qt::CaseInsensitive))
         return false;
     const Tokens parts = tokens(text.sliced(LogTexts::GradesLabel.size()));
     if (parts.overflow || parts.size != 2 || !parts.at(0).number || !parts.at(1).number
@@ -440,8 +448,14 @@ void Reader::read(QStringView line, int number)
     QStringView fields[4];
     qsizetype start = 0;
     bool fourFields = true;
+    const auto tabFrom = [line](qsizetype from) -> qsizetype {
+        for (qsizetype i = from; i < line.size(); ++i)
+            if (line[i] == ResultsRecord::FieldSeparator)
+                return i;
+        return -1;
+    };
     for (int i = 0; i < 4 && fourFields; ++i) {
-        const qsizetype tab = line.indexOf(ResultsRecord::FieldSeparator, start);
+        const qsizetype tab = tabFrom(start);
         fourFields = (tab < 0) == (i == 3);
         fields[i] = line.sliced(start, (tab < 0 ? line.size() : tab) - start);
         start = tab + 1;

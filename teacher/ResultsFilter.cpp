@@ -250,9 +250,12 @@ void ResultsFilter::sort(int column, Qt::SortOrder order)
                     value = value == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -value;
                 keys.push_back({value, qint64(row.file) << 32 | row.record.lineNumber, r});
             }
-            std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+            const auto before = [](const Key &a, const Key &b) {
                 return std::tie(a.value, a.fileOrder, a.row) < std::tie(b.value, b.fileOrder, b.row);
-            });
+            };
+            // By date, the files are often in order already.
+            if (!std::is_sorted(keys.begin(), keys.end(), before))
+                std::sort(keys.begin(), keys.end(), before);
             QList<int> sorted;
             sorted.reserve(rows.size());
             for (const Key &k : keys)

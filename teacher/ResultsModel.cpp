@@ -51,29 +51,32 @@ void ResultsModel::setRows(const QStringList &files, QList<Row> rows)
     m_files = files;
     m_rows = std::move(rows);
     // The records read from a file share the texts of one name and of one
-    // class: a name is folded once, and a name in a class looked up once.
-    // While the rows live, two texts at one place are one text.
-    QHash<QString, int> pupils;
-    QHash<const QChar *, QString> folded; // by the name's text
-    QHash<std::pair<const QChar *, const QChar *>, int> known; // by the name's and the class's
+    // class: each text is folded and numbered once, and a pupil is the pair
+    // of numbers. While the rows live, two texts at one place are one text.
+    const auto numberOf = [](auto &numbers, const auto &key) {
+        auto it = numbers.constFind(key);
+        if (it == numbers.cend())
+            it = numbers.insert(key, int(numbers.size()));
+        return *it;
+    };
+    struct Numbers {
+        QHash<const QChar *, int> byText;
+        QHash<QString, int> byValue;
+    } names, classes;
+    const auto textNumber = [&numberOf](Numbers &numbers, const QString &text, auto value) {
+        if (const auto it = numbers.byText.constFind(text.constData()); it != numbers.byText.cend())
+            return *it;
+        const int number = numberOf(numbers.byValue, value(text));
+        numbers.byText.insert(text.constData(), number);
+        return number;
+    };
+    QHash<quint64, int> pupils;
     for (Row &row : m_rows) {
         if (!row.record.valid)
             continue;
-        const ResultsRecord &record = row.record;
-        const std::pair texts(record.pupil.constData(), record.className.constData());
-        if (const auto it = known.constFind(texts); it != known.cend()) {
-            row.pupil = *it;
-            continue;
-        }
-        auto name = folded.constFind(texts.first);
-        if (name == folded.cend())
-            name = folded.insert(texts.first, foldedName(record.pupil));
-        QString key = record.className + u'\t' + *name;
-        auto it = pupils.constFind(key);
-        if (it == pupils.cend())
-            it = pupils.insert(std::move(key), int(pupils.size()));
-        row.pupil = *it;
-        known.insert(texts, row.pupil);
+        const int name = textNumber(names, row.record.pupil, [](const QString &t) { return foldedName(t); });
+        const int cls = textNumber(classes, row.record.className, [](const QString &t) { return t; });
+        row.pupil = numberOf(pupils, quint64(quint32(cls)) << 32 | quint32(name));
     }
     m_pupils = int(pupils.size());
     applyOrder();

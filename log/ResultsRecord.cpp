@@ -353,6 +353,8 @@ bool isOneOf(QChar c, QStringView set)
 // "класс", "кл", "кл." in any case, alone: the word some pupils add.
 bool isClassWord(QStringView text)
 {
+    if (text.isEmpty() || (text.front() != u'к' && text.front() != u'К'))
+        return false;
     return text.compare(u"класс", Qt::CaseInsensitive) == 0 || text.compare(u"кл", Qt::CaseInsensitive) == 0
             || text.compare(u"кл.", Qt::CaseInsensitive) == 0;
 }

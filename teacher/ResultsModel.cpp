@@ -25,14 +25,21 @@ QString foldedName(QStringView name)
     folded.reserve(name.size());
     bool blank = false;
     for (const QChar c : name) {
-        if (c.isSpace()) {
+        const char16_t u = c.unicode();
+        // Russian letters first: no look-up in the tables of all scripts.
+        const bool russian = u >= 0x0400 && u <= 0x044F;
+        if (!russian && c.isSpace()) {
             blank = true;
             continue;
         }
         if (blank && !folded.isEmpty())
             folded += u' ';
         blank = false;
-        const QChar lower = c.toLower();
+        const QChar lower = !russian ? c.toLower()
+                : u < 0x0410         ? QChar(char16_t(u + 0x50)) // Ѐ..Џ
+                : u < 0x0430         ? QChar(char16_t(u + 0x20)) // А..Я
+                                     : c;
+
         folded += lower == u'ё' ? QChar(u'е') : lower;
     }
     return folded;

@@ -184,8 +184,8 @@ void ResultsModel::appendRecords(const QByteArray &bytes, int file, QList<Row> &
         }
         ResultsRecord &at(qsizetype index) override { return rows[first + index].record; }
     } sink(rows, file);
-    // About one record in 60 bytes; room unused is never touched.
-    rows.reserve(rows.size() + bytes.size() / 48 + 1);
+    // A row for each line at most: counting them is quick beside reading them.
+    rows.reserve(rows.size() + bytes.count('\n') + 1);
     ResultsRecord::Parser parser(sink);
     for (qsizetype start = 0; start < bytes.size();) {
         const qsizetype end = chunkEnd(bytes, start);

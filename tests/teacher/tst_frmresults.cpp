@@ -871,15 +871,20 @@ void TestFrmResults::opensLargeFileQuickly()
 void TestFrmResults::readsALargeFileAsAWhole()
 {
     // Megabytes of records whose slash dates only the last line tells the
-    // order of (13 cannot be a month), with a Windows-1251 line, a line that
-    // begins with a byte-order mark and lines that are no record among them:
+    // order of (13 cannot be a month), with a Windows-1251 line, lines that
+    // begin with a byte-order mark and lines that are no record among them:
     // read into the table, they are the records the whole text holds.
     QByteArray bytes = "\xEF\xBB\xBF";
     constexpr int Records = 60'000;
+    int broken = 0;
     for (int i = 0; i < Records; ++i) {
-        if (i % 9973 == 5)
-            bytes += "\xEF\xBB\xBF";
-        bytes += QByteArray::number(1 + i % 12) + '/' + QByteArray::number(1 + i % 12) + "/27\t09:";
+        // Around each megabyte, lines that are no record and begin with a
+        // byte-order mark: kept as they stand, as in the middle of a text.
+        if (const qsizetype at = bytes.size() % (1 << 20); bytes.size() > 400 && (at > (1 << 20) - 400 || at < 400)) {
+            bytes += "\xEF\xBB\xBFобрывок " + QByteArray::number(i) + "\r\n";
+            ++broken;
+        }
+        bytes += QByteArray::number(1 + i % 12) + '/' + QByteArray::number(1 + i * 5 % 12) + "/27\t09:";
         bytes += QByteArray::number(10 + i % 50) + ":00\tУченица " + QByteArray::number(i % 700) + ", 8";
         bytes += i % 2 ? "\xD0\xB1" : "A"; // "б", or a Latin "A" for "А"
         bytes += "\tоценки: 4, 5\r\n";
@@ -897,7 +902,8 @@ void TestFrmResults::readsALargeFileAsAWhole()
     const QList<ResultsRecord> whole = ResultsRecord::parseText(ResultsText::decode(bytes));
     QVERIFY(problems.isEmpty());
     QCOMPARE(rows.size(), whole.size());
-    QCOMPARE(rows.size(), Records + 1 + 1 + 3);
+    QCOMPARE(rows.size(), Records + 1 + 1 + 3 + broken);
+    QVERIFY(broken > 10);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const ResultsRecord &a = rows.at(i).record;
         const ResultsRecord &b = whole.at(i);
@@ -910,7 +916,7 @@ void TestFrmResults::readsALargeFileAsAWhole()
                                      .arg(b.date.toString(Qt::ISODate), b.className, b.line)));
     }
     // Month first, as the last line tells, from the first record on.
-    QCOMPARE(rows.at(1).record.date, QDate(2027, 2, 2));
+    QCOMPARE(rows.at(1).record.date, QDate(2027, 2, 6));
     QCOMPARE(rows.at(1).record.className, u"8б"_s.toUpper());
     QCOMPARE(rows.at(0).record.className, u"8А"_s);
     QCOMPARE(rows.back().record.date, QDate(2027, 1, 13));

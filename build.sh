@@ -18,6 +18,7 @@ packages=(
   fonts-liberation
   desktop-file-utils appstream dpkg-dev file binutils lintian
   python3 poppler-utils libglib2.0-bin
+  locales
   xvfb
   sshfs fuse3 socat openssh-sftp-server
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin xdotool
@@ -63,7 +64,8 @@ configure_and_build() {
 }
 
 # The benchmark measures on the X platform too: without a display it starts
-# a private Xvfb for the run and stops it afterwards.
+# a private Xvfb for the run and stops it afterwards. The teacher's table
+# follows the pupil's program, with the same options.
 bench() {
   local xvfb_pid=""
   if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
@@ -81,6 +83,7 @@ bench() {
   fi
   local rc=0
   "$build_dir/bench/infotest-bench" "$@" || rc=$?
+  "$build_dir/bench/infotest-bench-teacher" "$@" || rc=$?
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid"
   return $rc
 }

@@ -72,6 +72,13 @@ int monthOf(QStringView word)
 // 0 for neither, 1 for the morning mark, 2 for the afternoon one.
 int meridiemOf(QStringView word)
 {
+    // The marks as most computers write them, without a look-up.
+    if (word.size() == 2 && (word[1] == u'M' || word[1] == u'm')) {
+        if (word[0] == u'A' || word[0] == u'a')
+            return 1;
+        if (word[0] == u'P' || word[0] == u'p')
+            return 2;
+    }
     static const QHash<QString, int> marks = [] {
         QHash<QString, int> m{{QStringLiteral("am"), 1}, {QStringLiteral("pm"), 2}};
         for (const QLocale::Language language : KnownLanguages) {
@@ -308,7 +315,8 @@ QStringView withoutLineEnd(QStringView line)
 bool parseGrades(QStringView text, int *grade1, int *grade2)
 {
     text = text.trimmed();
-    if (!text.startsWith(LogTexts::GradesLabel, Qt::CaseInsensitive))
+    // As the program writes it, most often; in any case, now and then.
+    if (!text.startsWith(LogTexts::GradesLabel) && !text.startsWith(LogTexts::GradesLabel, Qt::CaseInsensitive))
         return false;
     const Tokens parts = tokens(text.sliced(LogTexts::GradesLabel.size()));
     if (parts.overflow || parts.size != 2 || !parts.at(0).number || !parts.at(1).number
@@ -345,6 +353,8 @@ bool isOneOf(QChar c, QStringView set)
 // "класс", "кл", "кл." in any case, alone: the word some pupils add.
 bool isClassWord(QStringView text)
 {
+    if (text.isEmpty() || (text.front() != u'к' && text.front() != u'К'))
+        return false;
     return text.compare(u"класс", Qt::CaseInsensitive) == 0 || text.compare(u"кл", Qt::CaseInsensitive) == 0
             || text.compare(u"кл.", Qt::CaseInsensitive) == 0;
 }
@@ -377,23 +387,28 @@ std::pair<int, QChar> readClass(QStringView text)
     return {number, letter};
 }
 
-// What parseText() keeps while it reads: the classes made so far, so that
-// the records of one class share one text, and the dates that wait for their
-// group's order.
+// What a Parser keeps while it reads: the classes and the names made so
+// far, so that the records of one class or of one name share one text, and
+// the dates that wait for their group's order.
 class Reader {
 public:
-    void read(QStringView line, int number, QList<ResultsRecord> &records);
-    void resolve(QList<ResultsRecord> &records) const;
+    explicit Reader(ResultsRecord::Sink &sink) : m_sink(sink) {}
+    void read(QStringView line, int number);
+    void resolve() const;
 
 private:
     QString className(int number, QChar letter);
+    QString pupil(QStringView name);
 
     struct Pending {
         qsizetype record;
         bool meridiem;
         DateRead date;
     };
+    ResultsRecord::Sink &m_sink;
+    qsizetype m_count = 0; // records appended
     QHash<int, QString> m_classes;
+    QHash<QStringView, QString> m_names; // the views look into the values
     QList<Pending> m_pending;
     // By group: without AM/PM marks, with them.
     std::array<bool, 2> m_dayFirst{};
@@ -414,9 +429,20 @@ QString Reader::className(int number, QChar letter)
     return *it;
 }
 
-void Reader::read(QStringView line, int number, QList<ResultsRecord> &records)
+QString Reader::pupil(QStringView name)
 {
-    ResultsRecord &r = records.emplace_back();
+    // A class's pupils come back lesson after lesson: one text each.
+    if (const auto it = m_names.constFind(name); it != m_names.cend())
+        return *it;
+    QString text = name.toString();
+    m_names.insert(QStringView(text), text);
+    return text;
+}
+
+void Reader::read(QStringView line, int number)
+{
+    ResultsRecord &r = m_sink.append();
+    const qsizetype index = m_count++;
     r.lineNumber = number;
     line = withoutLineEnd(line);
 
@@ -424,8 +450,14 @@ void Reader::read(QStringView line, int number, QList<ResultsRecord> &records)
     QStringView fields[4];
     qsizetype start = 0;
     bool fourFields = true;
+    const auto tabFrom = [line](qsizetype from) -> qsizetype {
+        for (qsizetype i = from; i < line.size(); ++i)
+            if (line[i] == ResultsRecord::FieldSeparator)
+                return i;
+        return -1;
+    };
     for (int i = 0; i < 4 && fourFields; ++i) {
-        const qsizetype tab = line.indexOf(ResultsRecord::FieldSeparator, start);
+        const qsizetype tab = tabFrom(start);
         fourFields = (tab < 0) == (i == 3);
         fields[i] = line.sliced(start, (tab < 0 ? line.size() : tab) - start);
         start = tab + 1;
@@ -451,7 +483,7 @@ void Reader::read(QStringView line, int number, QList<ResultsRecord> &records)
     m_dayFirst[size_t(group)] = m_dayFirst[size_t(group)] || date.dayFirst;
     m_monthFirst[size_t(group)] = m_monthFirst[size_t(group)] || date.monthFirst;
     if (date.pending)
-        m_pending.append({records.size() - 1, time.meridiem, date});
+        m_pending.append({index, time.meridiem, date});
 
     // The class after the name's last comma, as "7Б"; the name without it.
     // A name of blanks only is a record too, with an empty name.
@@ -459,22 +491,22 @@ void Reader::read(QStringView line, int number, QList<ResultsRecord> &records)
     const qsizetype comma = name.lastIndexOf(u',');
     const auto [classNumber, letter] = comma < 0 ? std::pair<int, QChar>() : readClass(name.sliced(comma + 1).trimmed());
     if (classNumber == 0) {
-        r.pupil = name.toString();
+        r.pupil = pupil(name);
         return;
     }
-    r.pupil = name.first(comma).trimmed().toString();
+    r.pupil = pupil(name.first(comma).trimmed());
     r.className = className(classNumber, letter);
 }
 
-void Reader::resolve(QList<ResultsRecord> &records) const
+void Reader::resolve() const
 {
     for (const Pending &p : m_pending) {
         const size_t group = p.meridiem ? 1 : 0;
         const bool monthFirst = m_monthFirst[group] && !m_dayFirst[group] ? true
                 : m_dayFirst[group]                                       ? false
                                                                           : p.meridiem;
-        records[p.record].date = monthFirst ? QDate(p.date.year, p.date.first, p.date.second)
-                                            : QDate(p.date.year, p.date.second, p.date.first);
+        m_sink.at(p.record).date = monthFirst ? QDate(p.date.year, p.date.first, p.date.second)
+                                              : QDate(p.date.year, p.date.second, p.date.first);
     }
 }
 
@@ -515,27 +547,50 @@ QString longTimeWithoutZone(const QLocale &locale)
 
 } // namespace
 
-QList<ResultsRecord> ResultsRecord::parseText(QStringView text)
-{
-    QList<ResultsRecord> records;
-    // About one record in 60 characters; a little too much room costs less
-    // than growing a list of a million.
-    records.reserve(text.size() / 48 + 1);
+struct ResultsRecord::Parser::State {
+    explicit State(Sink &sink) : reader(sink) {}
     Reader reader;
-    int number = 0;
+    int lines = 0; // read so far
+};
+
+ResultsRecord::Parser::Parser(Sink &sink) : m_state(std::make_unique<State>(sink)) {}
+
+ResultsRecord::Parser::~Parser() = default;
+
+void ResultsRecord::Parser::read(QStringView lines)
+{
     qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
+    while (start < lines.size()) {
+        qsizetype end = lines.indexOf(u'\n', start);
         if (end < 0)
-            end = text.size();
-        ++number;
-        const QStringView line = text.sliced(start, end - start);
+            end = lines.size();
+        ++m_state->lines;
+        const QStringView line = lines.sliced(start, end - start);
         start = end + 1;
         if (!line.trimmed().isEmpty())
-            reader.read(line, number, records);
+            m_state->reader.read(line, m_state->lines);
     }
-    reader.resolve(records);
-    return records;
+}
+
+void ResultsRecord::Parser::finish()
+{
+    m_state->reader.resolve();
+}
+
+QList<ResultsRecord> ResultsRecord::parseText(QStringView text)
+{
+    struct ListSink final : Sink {
+        QList<ResultsRecord> records;
+        ResultsRecord &append() override { return records.emplace_back(); }
+        ResultsRecord &at(qsizetype index) override { return records[index]; }
+    } sink;
+    // About one record in 60 characters; a little too much room costs less
+    // than growing a list of a million.
+    sink.records.reserve(text.size() / 48 + 1);
+    Parser parser(sink);
+    parser.read(text);
+    parser.finish();
+    return std::move(sink.records);
 }
 
 QString ResultsRecord::gradesText(int grade1, int grade2)

@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 // One line of a results file, read back into its parts. The file is written
@@ -25,16 +26,17 @@ struct ResultsRecord {
     static constexpr int QuestionCount = 15;
     using Answers = std::array<quint8, QuestionCount>;
 
-    bool valid = false;
+    // In the order that packs them closest: a table holds a million.
     QString line;      // a line that is no record: its text, without its line end
-    int lineNumber = 0; // from 1, in the text parseText() read
-    QDate date;
-    QTime time;
     QString pupil;     // the name, without the class when one was split off
     QString className; // "7Б", "10А"; empty when the name carries no class
+    QDate date;
+    QTime time;
+    int lineNumber = 0; // from 1, in the text parseText() read
     int grade1 = 0;    // 2..5
     int grade2 = 0;    // 2..5
     std::optional<Answers> answers; // none from a results file
+    bool valid = false;
 
     // The records of a whole decoded file, one per line that is not blank, in
     // file order. Dates written day/month or month/day are told apart by the
@@ -46,6 +48,34 @@ struct ResultsRecord {
     // Digits of other scripts (Arabic-Indic, Persian, Devanagari) read as
     // digits.
     static QList<ResultsRecord> parseText(QStringView text);
+
+    // Where a Parser puts the records it reads, for a caller that keeps them
+    // in rows of its own: append() gives a new record at the end to fill,
+    // at() one appended before (a date the rest of the file decides is set
+    // at the end).
+    class Sink {
+    public:
+        virtual ~Sink() = default;
+        virtual ResultsRecord &append() = 0;
+        virtual ResultsRecord &at(qsizetype index) = 0;
+    };
+    // parseText() a part at a time, so that a large file need never be text
+    // all at once: read() takes whole lines, the next ones each time, and
+    // finish() sets the dates that waited for the order the file shows. The
+    // records of one class, and those of one name, share one text.
+    class Parser {
+    public:
+        explicit Parser(Sink &sink);
+        ~Parser();
+        Parser(const Parser &) = delete;
+        Parser &operator=(const Parser &) = delete;
+        void read(QStringView lines);
+        void finish();
+
+    private:
+        struct State;
+        std::unique_ptr<State> m_state;
+    };
 
     // Writing a record.
 

@@ -340,6 +340,10 @@ void FrmResults::setRows(const QStringList &sources, QList<ResultsModel::Row> ro
             last = r.record.date;
     }
     m_model->setRows(sources, std::move(rows));
+    // An unticked date narrows nothing: moving it need not filter again,
+    // which would count the summary over all rows once more.
+    const QSignalBlocker blockFrom(m_dtpFrom);
+    const QSignalBlocker blockTo(m_dtpTo);
     if (!m_chkFrom->isChecked() && first.isValid())
         m_dtpFrom->setDate(first);
     if (!m_chkTo->isChecked() && last.isValid())
@@ -463,7 +467,9 @@ QString FrmResults::selectionText() const
 void FrmResults::updateStatus()
 {
     const int invalid = m_model->invalidCount();
-    QStringList parts{ResultsTexts::Shown.arg(m_filter->recordCount()).arg(m_model->rowCount() - invalid)};
+    // The summary counts the records shown: one pass over the rows, not two.
+    const ResultsSummary summary = ResultsSummary::of(*m_filter);
+    QStringList parts{ResultsTexts::Shown.arg(summary.records).arg(m_model->rowCount() - invalid)};
     if (invalid)
         parts.append(ResultsTexts::NotRecords.arg(invalid));
     const QStringList &files = m_model->files();
@@ -473,7 +479,7 @@ void FrmResults::updateStatus()
         parts.append(ResultsTexts::ManyFiles.arg(files.size()));
     parts.append(m_problems);
     m_lblStatus->setText(parts.join(QStringLiteral(" · ")));
-    m_summary->setSummary(ResultsSummary::of(*m_filter));
+    m_summary->setSummary(summary);
     m_questions->update(*m_filter);
     m_lblQuestions->setText(m_questions->attempts() ? ResultsTexts::AnswersCount.arg(m_questions->attempts())
                                                     : ResultsTexts::NoAnswers);

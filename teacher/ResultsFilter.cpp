@@ -153,24 +153,36 @@ bool ResultsFilter::narrowedIn(int sourceRow) const
 namespace {
 
 // The pupils' names in the order of `collator`, as numbers in the rows, made
-// once from the names' collation keys: a sort compares two numbers.
+// once from the names' collation keys: a sort compares two numbers. A name
+// comes back in many attempts: each distinct one gets its key once.
 void rankNames(QList<ResultsModel::Row> &rows, const QCollator &collator)
 {
     if (rows.isEmpty() || rows.front().nameRank >= 0)
         return;
+    QHash<QString, int> distinct; // name -> index into keys
     QList<QCollatorSortKey> keys;
-    keys.reserve(rows.size());
-    for (const ResultsModel::Row &row : rows)
-        keys.append(collator.sortKey(row.record.pupil));
-    QList<int> order(rows.size());
+    QList<int> nameOf(rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QString &name = rows.at(r).record.pupil;
+        auto it = distinct.constFind(name);
+        if (it == distinct.cend()) {
+            it = distinct.insert(name, int(keys.size()));
+            keys.append(collator.sortKey(name));
+        }
+        nameOf[r] = *it;
+    }
+    QList<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&keys](int a, int b) { return keys.at(a).compare(keys.at(b)) < 0; });
+    QList<int> rankOf(keys.size());
     int rank = 0;
     for (qsizetype i = 0; i < order.size(); ++i) {
         if (i > 0 && keys.at(order.at(i - 1)).compare(keys.at(order.at(i))) != 0)
             ++rank;
-        rows[order.at(i)].nameRank = rank;
+        rankOf[order.at(i)] = rank;
     }
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        rows[r].nameRank = rankOf.at(nameOf.at(r));
 }
 
 // A row's place by one column as one number: rows sort by these numbers
@@ -238,9 +250,12 @@ void ResultsFilter::sort(int column, Qt::SortOrder order)
                     value = value == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -value;
                 keys.push_back({value, qint64(row.file) << 32 | row.record.lineNumber, r});
             }
-            std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+            const auto before = [](const Key &a, const Key &b) {
                 return std::tie(a.value, a.fileOrder, a.row) < std::tie(b.value, b.fileOrder, b.row);
-            });
+            };
+            // By date, the files are often in order already.
+            if (!std::is_sorted(keys.begin(), keys.end(), before))
+                std::sort(keys.begin(), keys.end(), before);
             QList<int> sorted;
             sorted.reserve(rows.size());
             for (const Key &k : keys)

@@ -15,6 +15,38 @@
 #include <algorithm>
 #include <numeric>
 
+namespace {
+
+// A name with its runs of blanks made one, none at either end, and case and
+// "ё" set aside, in one pass.
+QString foldedName(QStringView name)
+{
+    QString folded;
+    folded.reserve(name.size());
+    bool blank = false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        // Russian letters first: no look-up in the tables of all scripts.
+        const bool russian = u >= 0x0400 && u <= 0x044F;
+        if (!russian && c.isSpace()) {
+            blank = true;
+            continue;
+        }
+        if (blank && !folded.isEmpty())
+            folded += u' ';
+        blank = false;
+        const QChar lower = !russian ? c.toLower()
+                : u < 0x0410         ? QChar(char16_t(u + 0x50)) // Ѐ..Џ
+                : u < 0x0430         ? QChar(char16_t(u + 0x20)) // А..Я
+                                     : c;
+
+        folded += lower == u'ё' ? QChar(u'е') : lower;
+    }
+    return folded;
+}
+
+} // namespace
+
 ResultsModel::ResultsModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -25,15 +57,33 @@ void ResultsModel::setRows(const QStringList &files, QList<Row> rows)
     beginResetModel();
     m_files = files;
     m_rows = std::move(rows);
-    QHash<QString, int> pupils;
+    // The records read from a file share the texts of one name and of one
+    // class: each text is folded and numbered once, and a pupil is the pair
+    // of numbers. While the rows live, two texts at one place are one text.
+    const auto numberOf = [](auto &numbers, const auto &key) {
+        auto it = numbers.constFind(key);
+        if (it == numbers.cend())
+            it = numbers.insert(key, int(numbers.size()));
+        return *it;
+    };
+    struct Numbers {
+        QHash<const QChar *, int> byText;
+        QHash<QString, int> byValue;
+    } names, classes;
+    const auto textNumber = [&numberOf](Numbers &numbers, const QString &text, auto value) {
+        if (const auto it = numbers.byText.constFind(text.constData()); it != numbers.byText.cend())
+            return *it;
+        const int number = numberOf(numbers.byValue, value(text));
+        numbers.byText.insert(text.constData(), number);
+        return number;
+    };
+    QHash<quint64, int> pupils;
     for (Row &row : m_rows) {
         if (!row.record.valid)
             continue;
-        QString key = pupilKey(row.record);
-        auto it = pupils.constFind(key);
-        if (it == pupils.cend())
-            it = pupils.insert(std::move(key), int(pupils.size()));
-        row.pupil = *it;
+        const int name = textNumber(names, row.record.pupil, [](const QString &t) { return foldedName(t); });
+        const int cls = textNumber(classes, row.record.className, [](const QString &t) { return t; });
+        row.pupil = numberOf(pupils, quint64(quint32(cls)) << 32 | quint32(name));
     }
     m_pupils = int(pupils.size());
     applyOrder();
@@ -72,12 +122,82 @@ QList<int> ResultsModel::applyOrder()
             return std::pair(ra.file, ra.record.lineNumber) < std::pair(rb.file, rb.record.lineNumber);
         });
     }
-    QList<Row> sorted;
-    sorted.reserve(m_rows.size());
-    for (const int r : order)
-        sorted.append(std::move(m_rows[r]));
-    m_rows = std::move(sorted);
+    // In place, cycle by cycle: a second list of a million rows would double
+    // the table's memory for a moment.
+    std::vector<bool> placed(size_t(order.size()), false);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (placed[size_t(i)] || order.at(i) == i)
+            continue;
+        Row first = std::move(m_rows[i]);
+        qsizetype at = i;
+        for (;;) {
+            placed[size_t(at)] = true;
+            const qsizetype from = order.at(at);
+            if (from == i) {
+                m_rows[at] = std::move(first);
+                break;
+            }
+            m_rows[at] = std::move(m_rows[from]);
+            at = from;
+        }
+    }
     return order;
+}
+
+namespace {
+
+// Text is made of this many bytes of the file at a time and read into rows
+// at once: a large file is never held as bytes, text and rows together.
+constexpr qsizetype ChunkBytes = 1 << 20;
+
+// The end of the chunk of `bytes` that starts at `start`: after a line feed,
+// and never before a byte-order mark, which only the file's start may drop.
+qsizetype chunkEnd(const QByteArray &bytes, qsizetype start)
+{
+    qsizetype end = start + ChunkBytes;
+    for (;;) {
+        if (end >= bytes.size())
+            return bytes.size();
+        end = bytes.indexOf('\n', end);
+        if (end < 0)
+            return bytes.size();
+        ++end;
+        if (!QByteArrayView(bytes).sliced(end).startsWith("\xEF\xBB\xBF"))
+            return end;
+    }
+}
+
+} // namespace
+
+void ResultsModel::appendRecords(const QByteArray &bytes, int file, QList<Row> &rows)
+{
+    struct RowSink final : ResultsRecord::Sink {
+        QList<Row> &rows;
+        const qsizetype first;
+        const int file;
+        RowSink(QList<Row> &r, int f) : rows(r), first(r.size()), file(f) {}
+        ResultsRecord &append() override
+        {
+            Row &row = rows.emplace_back();
+            row.file = file;
+            return row.record;
+        }
+        ResultsRecord &at(qsizetype index) override { return rows[first + index].record; }
+    } sink(rows, file);
+    // A row for each line at most: counting them is quick beside reading them.
+    rows.reserve(rows.size() + bytes.count('\n') + 1);
+    ResultsRecord::Parser parser(sink);
+    for (qsizetype start = 0; start < bytes.size();) {
+        const qsizetype end = chunkEnd(bytes, start);
+        parser.read(ResultsText::decode(bytes.sliced(start, end - start)));
+        start = end;
+    }
+    parser.finish();
+    for (qsizetype r = sink.first; r < rows.size(); ++r) {
+        Row &row = rows[r];
+        if (row.record.valid)
+            row.finalGrade = Scoring::finalGrade(row.record.grade1, row.record.grade2);
+    }
 }
 
 QList<ResultsModel::Row> ResultsModel::read(const QStringList &files, QStringList *problems)
@@ -99,20 +219,7 @@ QList<ResultsModel::Row> ResultsModel::read(const QStringList &files, QStringLis
                 problems->append(outcome.message);
             continue;
         }
-        // The bytes go as soon as they are text, the text as soon as it is
-        // records: a large file is never held three times over.
-        QString text = ResultsText::decode(bytes);
-        bytes = QByteArray();
-        QList<ResultsRecord> records = ResultsRecord::parseText(text);
-        text = QString();
-        rows.reserve(rows.size() + records.size());
-        for (ResultsRecord &record : records) {
-            Row &row = rows.emplace_back();
-            if (record.valid)
-                row.finalGrade = Scoring::finalGrade(record.grade1, record.grade2);
-            row.file = f;
-            row.record = std::move(record);
-        }
+        appendRecords(bytes, f, rows);
     }
     return rows;
 }
@@ -126,25 +233,8 @@ QString ResultsModel::fold(QStringView text)
 
 QString ResultsModel::pupilKey(const ResultsRecord &record)
 {
-    // One pass: the class, a separator no name holds, the name folded with
-    // its runs of blanks made one.
-    QString key;
-    key.reserve(record.className.size() + 1 + record.pupil.size());
-    key += record.className;
-    key += u'\t';
-    bool blank = false;
-    for (const QChar c : record.pupil) {
-        if (c.isSpace()) {
-            blank = true;
-            continue;
-        }
-        if (blank && key.back() != u'\t')
-            key += u' ';
-        blank = false;
-        const QChar lower = c.toLower();
-        key += lower == u'ё' ? QChar(u'е') : lower;
-    }
-    return key;
+    // The class, a separator no name holds, the folded name.
+    return record.className + u'\t' + foldedName(record.pupil);
 }
 
 QStringList ResultsModel::classes() const

@@ -67,6 +67,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // The records of a file's bytes, appended to `rows` as rows of `file`.
+    static void appendRecords(const QByteArray &bytes, int file, QList<Row> &rows);
+
     QStringList m_files;
     // Puts the rows in order; gives the old row of each new one.
     QList<int> applyOrder();

@@ -3,7 +3,9 @@
 #include "NamedChild.h"
 #include "ResultsFilter.h"
 #include "ResultsModel.h"
+#include "ResultsRecord.h"
 #include "ResultsSummary.h"
+#include "ResultsText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -130,6 +132,7 @@ private Q_SLOTS:
     void printoutRepeatsTheHeaderOnEveryPage();
     void printoutCutsNoCell();
     void opensLargeFileQuickly();
+    void readsALargeFileAsAWhole();
 };
 
 void TestFrmResults::init()
@@ -863,6 +866,61 @@ void TestFrmResults::opensLargeFileQuickly()
     qInfo("filtered to one class in %lld ms", filterMs);
     QVERIFY2(filterMs < 500, qPrintable(QString::number(filterMs)));
     QCOMPARE(shown().rowCount(), Records / 11 + (7 <= Records % 11 ? 1 : 0));
+}
+
+void TestFrmResults::readsALargeFileAsAWhole()
+{
+    // Megabytes of records whose slash dates only the last line tells the
+    // order of (13 cannot be a month), with a Windows-1251 line, lines that
+    // begin with a byte-order mark and lines that are no record among them:
+    // read into the table, they are the records the whole text holds.
+    QByteArray bytes = "\xEF\xBB\xBF";
+    constexpr int Records = 60'000;
+    int broken = 0;
+    for (int i = 0; i < Records; ++i) {
+        // Around each megabyte, lines that are no record and begin with a
+        // byte-order mark: kept as they stand, as in the middle of a text.
+        if (const qsizetype at = bytes.size() % (1 << 20); bytes.size() > 400 && (at > (1 << 20) - 400 || at < 400)) {
+            bytes += "\xEF\xBB\xBFобрывок " + QByteArray::number(i) + "\r\n";
+            ++broken;
+        }
+        bytes += QByteArray::number(1 + i % 12) + '/' + QByteArray::number(1 + i * 5 % 12) + "/27\t09:";
+        bytes += QByteArray::number(10 + i % 50) + ":00\tУченица " + QByteArray::number(i % 700) + ", 8";
+        bytes += i % 2 ? "\xD0\xB1" : "A"; // "б", or a Latin "A" for "А"
+        bytes += "\tоценки: 4, 5\r\n";
+        if (i == Records / 2)
+            bytes += "\xC8\xE2\xE0\xED\xEE\xE2 \xC8\xE2\xE0\xED, 7\xE1\t1/2/27\t10:00:00\t\r\n"; // no grades
+        if (i % 20000 == 1)
+            bytes += "\r\nобрывок строки\n";
+    }
+    bytes += "1/13/27\t12:00:00\tПоследний, 9в\tоценки: 3, 3\r\n";
+    QVERIFY(bytes.size() > 3 << 20);
+    writeFile(m_file, bytes);
+
+    QStringList problems;
+    const QList<ResultsModel::Row> rows = ResultsModel::read({m_file}, &problems);
+    const QList<ResultsRecord> whole = ResultsRecord::parseText(ResultsText::decode(bytes));
+    QVERIFY(problems.isEmpty());
+    QCOMPARE(rows.size(), whole.size());
+    QCOMPARE(rows.size(), Records + 1 + 1 + 3 + broken);
+    QVERIFY(broken > 10);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ResultsRecord &a = rows.at(i).record;
+        const ResultsRecord &b = whole.at(i);
+        const auto fields = [](const ResultsRecord &r) {
+            return std::tuple(r.valid, r.lineNumber, r.line, r.date, r.time, r.pupil, r.className, r.grade1, r.grade2);
+        };
+        if (fields(a) != fields(b))
+            QFAIL(qPrintable(QStringLiteral("row %1, line %2: %3 %4 «%5» against %6 %7 «%8»")
+                                     .arg(i).arg(a.lineNumber).arg(a.date.toString(Qt::ISODate), a.className, a.line)
+                                     .arg(b.date.toString(Qt::ISODate), b.className, b.line)));
+    }
+    // Month first, as the last line tells, from the first record on.
+    QCOMPARE(rows.at(1).record.date, QDate(2027, 2, 6));
+    QCOMPARE(rows.at(1).record.className, u"8б"_s.toUpper());
+    QCOMPARE(rows.at(0).record.className, u"8А"_s);
+    QCOMPARE(rows.back().record.date, QDate(2027, 1, 13));
+    QCOMPARE(rows.back().finalGrade, 3);
 }
 
 QTEST_MAIN(TestFrmResults)

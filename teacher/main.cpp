@@ -25,7 +25,12 @@ int main(int argc, char *argv[])
     }
 
     FrmResults window;
-    window.open(FrmResults::startFiles(start.files), !start.files.isEmpty());
+    // Where a classroom server is set up it is what the teacher reads, unless
+    // files are named; it answers after the window shows.
+    if (start.files.isEmpty() && ServerLink::serviceConfigured())
+        window.openServer();
+    else
+        window.open(FrmResults::startFiles(start.files), !start.files.isEmpty());
     window.show();
     return app.exec();
 }

@@ -57,8 +57,13 @@ TeacherReader::~TeacherReader()
 
 ServerError TeacherReader::ensureOpen()
 {
-    if (const ServerError e = m_link.open())
+    if (ServerError e = m_link.open()) {
+        // The server asked for a password the teacher's ~/.pgpass does not
+        // hold: a login to set up, not a server away.
+        if (e.text.contains(QLatin1String("no password supplied")))
+            e.kind = ServerError::Kind::NotAllowed;
         return e;
+    }
     keepCancel();
     // A connection made anew (the old one lost) listens anew.
     if (m_subscribed || receivers(SIGNAL(changed(QString))) > 0)

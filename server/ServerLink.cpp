@@ -1,5 +1,7 @@
 #include "ServerLink.h"
 
+#include "ServiceFile.h"
+
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFile>
@@ -52,7 +54,9 @@ ServerError ServerError::fromSql(const QSqlError &error)
 ServerLink::ServerLink(const Settings &settings) : m_settings(settings)
 {
     static QAtomicInteger<quint64> counter;
-    m_name = QStringLiteral("infotest-server-%1").arg(++counter);
+    // The address too: a program and a module it loads may each hold a copy
+    // of this counter.
+    m_name = QStringLiteral("infotest-server-%1-%2").arg(quintptr(this), 0, 16).arg(++counter);
 }
 
 ServerLink::~ServerLink()
@@ -63,26 +67,12 @@ ServerLink::~ServerLink()
 
 QStringList ServerLink::serviceFiles()
 {
-    const QString explicitFile = qEnvironmentVariable("PGSERVICEFILE");
-    QStringList files;
-    files << (explicitFile.isEmpty() ? QDir::home().filePath(QStringLiteral(".pg_service.conf")) : explicitFile);
-    const QString sysconf = qEnvironmentVariable("PGSYSCONFDIR", QStringLiteral("/etc/postgresql-common"));
-    files << QDir(sysconf).filePath(QStringLiteral("pg_service.conf"));
-    return files;
+    return ServiceFile::files();
 }
 
 bool ServerLink::serviceConfigured()
 {
-    const QByteArray section = QByteArrayLiteral("[") + Service.toLatin1() + QByteArrayLiteral("]");
-    for (const QString &path : serviceFiles()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        while (!file.atEnd())
-            if (file.readLine().trimmed() == section)
-                return true;
-    }
-    return false;
+    return ServiceFile::has(Service);
 }
 
 QString ServerLink::connectOptions() const

@@ -12,6 +12,7 @@
 #include "ResultsTexts.h"
 #include "SameFile.h"
 #include "ServerSource.h"
+#include "ServiceFile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -135,7 +136,7 @@ void FrmResults::buildWindow()
     QAction *pdf = action("ActPdf", ResultsTexts::Pdf, QKeySequence(), &FrmResults::ActPdf_Triggered);
     // The server's entries show where a classroom server is set up.
     m_actServer = action("ActServer", ResultsTexts::ServerAction, QKeySequence(), &FrmResults::ActServer_Triggered);
-    m_actServer->setVisible(ServerLink::serviceConfigured());
+    m_actServer->setVisible(ServiceFile::has(ServerLink::Service));
     m_actArchive = action("ActArchive", ResultsTexts::Archive, QKeySequence(), &FrmResults::ActArchive_Triggered);
     m_actArchive->setVisible(false);
     auto *quit = new QAction(ResultsTexts::Quit, this);
@@ -665,7 +666,13 @@ void FrmResults::openServer(ServerLink::Settings settings, const AttemptQuery &s
     m_pollTimer.stop();
     m_problems.clear();
     m_serverSettings = settings;
-    m_server = new ServerSource(settings, this);
+    QString problem;
+    m_server = ServerSource::make(settings, this, &problem);
+    if (!m_server) {
+        m_dialogs->warn(this, ResultsTexts::ServerUnreachable.arg(problem));
+        open(startFiles({}));
+        return;
+    }
     m_server->setObjectName(QStringLiteral("ServerSource"));
     connect(m_server, &ServerSource::loaded, this, &FrmResults::serverLoaded);
     connect(m_server, &ServerSource::changed, this, &FrmResults::serverChanged);

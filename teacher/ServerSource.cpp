@@ -1,57 +1,69 @@
 #include "ServerSource.h"
 
-#include <QMetaObject>
+#include "ServerConnection.h"
 
-ServerSource::ServerSource(ServerLink::Settings settings, QObject *parent)
-    : QObject(parent), m_reader(new TeacherReader(settings))
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+
+namespace {
+
+// The module's entry, loaded once; null with the reason when it cannot be.
+MakeServerConnection loadModule(QString *problem)
 {
-    // The reader opens its connection on first use, so on the thread.
-    m_reader->moveToThread(&m_thread);
-    // Heard on the thread, told on the window's.
-    connect(m_reader, &TeacherReader::changed, this, &ServerSource::changed);
-    m_thread.setObjectName(QStringLiteral("ServerSource"));
-    m_thread.start();
+    static QString failure;
+    static const MakeServerConnection make = [] {
+        // Installed in the package's folder under the program's prefix
+        // (bin/../lib/...), whatever the prefix; in the build tree where the
+        // build puts it.
+        const QStringList places{
+                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(INFOTEST_SERVER_MODULE)),
+                QStringLiteral(INFOTEST_SERVER_MODULE_BUILT)};
+        for (const QString &path : places) {
+            QLibrary module(path);
+            if (auto entry = reinterpret_cast<MakeServerConnection>(module.resolve(MakeServerConnectionName)))
+                return entry;
+            failure = module.errorString();
+        }
+        return MakeServerConnection(nullptr);
+    }();
+    if (!make && problem)
+        *problem = failure;
+    return make;
 }
 
-ServerSource::~ServerSource()
-{
-    m_stopping = 1;
-    m_reader->cancel();
-    TeacherReader *reader = m_reader;
-    QMetaObject::invokeMethod(reader, [reader] { delete reader; });
-    m_thread.quit();
-    m_thread.wait();
-}
+} // namespace
 
-template <typename Work>
-void ServerSource::onThread(Work work)
+ServerSource::ServerSource(QObject *parent) : QObject(parent) {}
+
+ServerSource::~ServerSource() = default;
+
+ServerSource *ServerSource::make(const ServerLink::Settings &settings, QObject *parent, QString *problem)
 {
-    QMetaObject::invokeMethod(m_reader, [this, work] {
-        if (!m_stopping.loadRelaxed())
-            work();
-    });
+    const MakeServerConnection makeConnection = loadModule(problem);
+    if (!makeConnection)
+        return nullptr;
+    auto *source = new ServerSource(parent);
+    ServerConnection::Events events;
+    events.loaded = [source](const AttemptQuery &query, const QList<ServerAttempt::Stored> &attempts,
+                             const QStringList &classes, const ServerError &error, const QString &server) {
+        Q_EMIT source->loaded(query, attempts, classes, error, server);
+    };
+    events.archived = [source](int count, const ServerError &error) { Q_EMIT source->archived(count, error); };
+    events.changed = [source](const QString &payload) { Q_EMIT source->changed(payload); };
+    // The answers are queued to the source itself: they go with it.
+    source->m_connection.reset(makeConnection(settings, events, source));
+    return source;
 }
 
 void ServerSource::load(const AttemptQuery &query)
 {
     m_lastQuery = query;
     ++m_loads;
-    onThread([this, query] {
-        QList<ServerAttempt::Stored> attempts;
-        QStringList classes;
-        ServerError error = m_reader->attempts(query, attempts);
-        if (!error && query.ids.isEmpty())
-            error = m_reader->classes(query.withArchived, classes);
-        const QString server = m_reader->serverName();
-        QMetaObject::invokeMethod(this, [=, this] { Q_EMIT loaded(query, attempts, classes, error, server); });
-    });
+    m_connection->load(query);
 }
 
 void ServerSource::archive(const QList<QUuid> &ids)
 {
-    onThread([this, ids] {
-        int count = 0;
-        const ServerError error = m_reader->archive(ids, count);
-        QMetaObject::invokeMethod(this, [=, this] { Q_EMIT archived(count, error); });
-    });
+    m_connection->archive(ids);
 }

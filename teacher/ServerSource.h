@@ -4,21 +4,26 @@
 #include "ServerLink.h"
 #include "TeacherReader.h"
 
-#include <QAtomicInteger>
 #include <QObject>
 #include <QStringList>
-#include <QThread>
 
-// The classroom server as the results window reads it: every talk with the
-// server runs on a thread of its own, with a connection of its own, so that
-// a slow or lost server never holds the window. Requests are answered by
-// signals on the window's thread, in the order they were made.
+#include <memory>
+
+class ServerConnection;
+
+// The classroom server as the results window reads it. The talk itself runs
+// in the module infotest-results-server (on a thread of its own, with a
+// connection of its own), loaded only when a server is opened, so that the
+// program without a server loads neither Qt SQL nor libpq. Requests are
+// answered by signals on the window's thread, in the order they were made.
 class ServerSource final : public QObject {
     Q_OBJECT
 public:
-    // `settings`: the teacher's login (empty user: this computer's account).
-    explicit ServerSource(ServerLink::Settings settings = {}, QObject *parent = nullptr);
-    // Stops a statement that runs and waits for the thread to end.
+    // Loads the module and makes a source for the teacher's login in
+    // `settings` (empty user: this computer's account); null, with the
+    // reason in `problem`, when the module cannot be loaded.
+    static ServerSource *make(const ServerLink::Settings &settings, QObject *parent, QString *problem);
+    // Stops a statement that runs and waits for the module's thread to end.
     ~ServerSource() override;
 
     // Reads the attempts `query` selects and, unless it names attempts by
@@ -41,13 +46,9 @@ Q_SIGNALS:
     void changed(const QString &payload);
 
 private:
-    // Runs `work` on the thread, unless the source is going.
-    template <typename Work>
-    void onThread(Work work);
+    explicit ServerSource(QObject *parent);
 
-    QThread m_thread;
-    TeacherReader *m_reader; // lives on m_thread
-    QAtomicInteger<int> m_stopping = 0;
+    std::unique_ptr<ServerConnection> m_connection;
     AttemptQuery m_lastQuery;
     int m_loads = 0;
 };

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "FrmResults.h"
 #include "ResultsTexts.h"
+#include "ServiceFile.h"
 #include "Translations.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ int main(int argc, char *argv[])
     FrmResults window;
     // Where a classroom server is set up it is what the teacher reads, unless
     // files are named; it answers after the window shows.
-    if (start.files.isEmpty() && ServerLink::serviceConfigured())
+    if (start.files.isEmpty() && ServiceFile::has(ServerLink::Service))
         window.openServer();
     else
         window.open(FrmResults::startFiles(start.files), !start.files.isEmpty());

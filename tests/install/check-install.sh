@@ -9,7 +9,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # cmake --install copies what is built and builds nothing: make sure the
 # installed targets are complete, whatever ctest was started after.
-"$cmake" --build "$build" --target infotest infotest_icons infotest_docs infotest-results infotest_results_icons
+"$cmake" --build "$build" --target infotest infotest_icons infotest_docs infotest-results infotest_results_icons \
+    infotest-results-server
 
 # A scratch root with the prefix under usr/, the layout appstreamcli expects.
 root=$(mktemp -d "${TMPDIR:-/tmp}/infotest-install.XXXXXX")
@@ -22,6 +23,7 @@ rid=$id.results
 expected="bin/infotest
 bin/infotest-classroom
 bin/infotest-results
+lib/$(gcc -print-multiarch)/infotest/infotest-results-server.so
 share/applications/$id.desktop
 share/applications/$rid.desktop
 share/doc/infotest/changelog.gz

@@ -83,10 +83,8 @@ bool waitFor(const std::function<bool()> &done)
 
 ServerLink::Settings teacher()
 {
-    ServerLink::Settings s;
-    s.role = ServerLink::Role::Teacher;
+    ServerLink::Settings s = FrmResults::teacherLogin();
     s.user = Teacher;
-    s.statementTimeoutMs = 60000;
     return s;
 }
 

@@ -722,7 +722,11 @@ void FrmResults::closeServer()
 {
     if (!m_server)
         return;
-    delete m_server;
+    // Possibly from within one of its answers: it goes once that is done,
+    // and says nothing more.
+    m_server->disconnect(this);
+    m_server->setParent(nullptr);
+    m_server->deleteLater();
     m_server = nullptr;
     m_retryTimer.stop();
     m_attempts.clear();

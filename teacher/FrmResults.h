@@ -56,7 +56,17 @@ public:
     // class and dates first. The talk with the server runs on a thread of
     // its own; a server that cannot be reached is said and the results
     // files of the current directory show instead.
-    void openServer(ServerLink::Settings settings = {}, const AttemptQuery &start = {});
+    void openServer(ServerLink::Settings settings = teacherLogin(), const AttemptQuery &start = {});
+    // The teacher's login as this computer's account. A statement may run
+    // for a minute: the window does not wait for it, and a whole school's
+    // attempts take seconds to read.
+    static ServerLink::Settings teacherLogin()
+    {
+        ServerLink::Settings settings;
+        settings.role = ServerLink::Role::Teacher;
+        settings.statementTimeoutMs = 60000;
+        return settings;
+    }
     // Whether the rows are the server's.
     bool showsServer() const { return m_server != nullptr; }
     // The files to show at start: those named, else the results file of the

@@ -114,6 +114,7 @@ private Q_SLOTS:
         f.close();
         QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         qputenv("PGPASSFILE", pgpass.toLocal8Bit());
+        m_teacher = FrmResults::teacherLogin();
         m_teacher.user = TestServer::Teacher;
         QVERIFY(ServerLink::serviceConfigured());
     }

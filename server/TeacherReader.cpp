@@ -1,5 +1,6 @@
 #include "TeacherReader.h"
 
+#include <QSocketNotifier>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -113,6 +114,25 @@ ServerError TeacherReader::subscribe()
                 [this](const QString &, QSqlDriver::NotificationSource, const QVariant &payload) {
                     Q_EMIT changed(payload.toString());
                 });
+    }
+    // A connection that the server closed (restarted, or the backend
+    // ended) would leave the driver deaf without a word: the socket is
+    // watched beside the driver's own watch, and its closing said.
+    PGconn *conn = connectionOf(m_link.database());
+    if (conn && conn != m_watchedConnection) {
+        m_watchedConnection = conn;
+        delete m_watch;
+        m_watch = new QSocketNotifier(PQsocket(conn), QSocketNotifier::Read, this);
+        connect(m_watch, &QSocketNotifier::activated, this, [this, conn] {
+            // What is read waits in libpq for the driver, which reads it
+            // on the same wake.
+            if (conn == connectionOf(m_link.database()) && PQconsumeInput(conn) && PQstatus(conn) == CONNECTION_OK)
+                return;
+            m_watch->deleteLater();
+            m_watch = nullptr;
+            m_watchedConnection = nullptr;
+            Q_EMIT changed(QString());
+        });
     }
     m_subscribed = true;
     return {};

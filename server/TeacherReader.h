@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QUuid>
 
+class QSocketNotifier;
+
 // Which attempts the teacher opens: the filters go into the query, so that
 // a class out of a school's years of attempts is read alone.
 struct AttemptQuery {
@@ -58,7 +60,9 @@ public:
 
 Q_SIGNALS:
     // An attempt came in (payload: its id) or attempts were archived
-    // (payload "archived"), by any computer.
+    // (payload "archived"), by any computer; or the server closed the
+    // connection (payload empty): whatever came meanwhile was not heard, and
+    // the next request connects and listens again.
     void changed(const QString &payload);
 
 private:
@@ -77,4 +81,6 @@ private:
     void *m_cancel = nullptr; // libpq's PGcancel, under m_cancelLock
     const void *m_cancelConnection = nullptr; // the connection m_cancel cancels on
     const QObject *m_heardDriver = nullptr;   // the driver whose notifications are heard
+    const void *m_watchedConnection = nullptr; // the connection whose closing m_watch sees
+    QSocketNotifier *m_watch = nullptr;
 };

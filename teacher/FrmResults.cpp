@@ -866,7 +866,8 @@ void FrmResults::serverChanged(const QString &payload)
 {
     const QUuid id = QUuid::fromString(payload);
     if (id.isNull()) {
-        // Attempts archived, by this teacher or another.
+        // Attempts archived, by this teacher or another; or the connection
+        // lost, so that attempts may have come unheard.
         loadFromServer(true);
         return;
     }

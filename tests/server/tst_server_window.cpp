@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTcpServer>
@@ -139,6 +140,7 @@ private Q_SLOTS:
     void classAndDatesGoIntoTheQuery();
     void archiveHidesWithoutDeleting();
     void questionsTabAndCsvOfTheServersRows();
+    void lostConnectionIsTakenUpAgain();
     void serverThatCannotBeReachedIsSaid_data();
     void serverThatCannotBeReachedIsSaid();
 };
@@ -365,6 +367,36 @@ void TestServerWindow::questionsTabAndCsvOfTheServersRows()
     }
     // All right: 5 and 5.
     QCOMPARE(table.at(1).toArray().at(6).toString(), u"5"_s);
+}
+
+// The server drops the window's connection (restarted, or its backend
+// ended): the window takes it up again and hears new attempts.
+void TestServerWindow::lostConnectionIsTakenUpAgain()
+{
+    // A teacher's login of this test alone, whose connections it may end.
+    const QString login = u"infotest_window_teacher"_s;
+    {
+        QSqlQuery q(TestServer::superuser());
+        q.exec(u"SELECT pg_advisory_lock(20)"_s);
+        q.exec(u"DO $$ BEGIN CREATE ROLE %1 LOGIN IN ROLE infotest_teacher; EXCEPTION WHEN duplicate_object THEN NULL; END $$"_s.arg(login));
+        QVERIFY2(q.exec(u"ALTER ROLE %1 PASSWORD '%2'"_s.arg(login, TestServer::TeacherPassword)), qPrintable(q.lastError().text()));
+        q.exec(u"SELECT pg_advisory_unlock(20)"_s);
+        QFile f(qEnvironmentVariable("PGPASSFILE"));
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(u"localhost:%1:infotest:%2:%3\n"_s.arg(TestServer::port()).arg(login, TestServer::TeacherPassword).toUtf8());
+    }
+    const ServerLink::Settings saved = m_teacher;
+    m_teacher.user = login;
+    const auto restore = qScopeGuard([&] { m_teacher = saved; });
+    const QString cls = ownClass();
+    AttemptQuery start;
+    start.className = cls;
+    openServer(start);
+    QCOMPARE(TestServer::value(u"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = ?"_s, {login}).toInt(), 1);
+    QTest::qWait(500);
+    const ServerAttempt::Attempt a = attempt(u"После обрыва"_s, cls, QDateTime::currentDateTime());
+    submit(a);
+    QTRY_COMPARE_WITH_TIMEOUT(shownPupils(), QStringList{a.name}, 30000);
 }
 
 void TestServerWindow::serverThatCannotBeReachedIsSaid_data()

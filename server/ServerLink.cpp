@@ -52,7 +52,9 @@ ServerError ServerError::fromSql(const QSqlError &error)
 ServerLink::ServerLink(const Settings &settings) : m_settings(settings)
 {
     static QAtomicInteger<quint64> counter;
-    m_name = QStringLiteral("infotest-server-%1").arg(++counter);
+    // The address too: a program and a module it loads may each hold a copy
+    // of this counter.
+    m_name = QStringLiteral("infotest-server-%1-%2").arg(quintptr(this), 0, 16).arg(++counter);
 }
 
 ServerLink::~ServerLink()

@@ -1,10 +1,13 @@
 #include "TeacherReader.h"
 
+#include <QSocketNotifier>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -23,6 +26,23 @@ ServerAttempt::Answers answersFromArray(const QString &text)
     return answers;
 }
 
+// A list of ids as PostgreSQL's array text, for one bound uuid[] parameter.
+QString uuidArray(const QList<QUuid> &ids)
+{
+    QStringList items;
+    for (const QUuid &id : ids)
+        items << id.toString(QUuid::WithoutBraces);
+    return u'{' + items.join(u',') + u'}';
+}
+
+PGconn *connectionOf(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver() || !db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
+}
+
 } // namespace
 
 TeacherReader::TeacherReader(ServerLink::Settings settings, QObject *parent)
@@ -30,34 +50,115 @@ TeacherReader::TeacherReader(ServerLink::Settings settings, QObject *parent)
 {
 }
 
-TeacherReader::~TeacherReader() = default;
+TeacherReader::~TeacherReader()
+{
+    const QMutexLocker lock(&m_cancelLock);
+    PQfreeCancel(static_cast<PGcancel *>(m_cancel));
+}
 
 ServerError TeacherReader::ensureOpen()
 {
-    const bool wasOpen = m_link.isOpen();
-    if (const ServerError e = m_link.open())
+    if (ServerError e = m_link.open()) {
+        // The server asked for a password the teacher's ~/.pgpass does not
+        // hold: a login to set up, not a server away.
+        if (e.text.contains(QLatin1String("no password supplied")))
+            e.kind = ServerError::Kind::NotAllowed;
         return e;
-    if (!wasOpen || !m_link.isOpen())
-        m_subscribed = false;
-    if (!m_subscribed && receivers(SIGNAL(changed(QString))) > 0)
+    }
+    keepCancel();
+    // A connection made anew (the old one lost) listens anew.
+    if (m_subscribed || receivers(SIGNAL(changed(QString))) > 0)
         return subscribe();
     return {};
+}
+
+void TeacherReader::keepCancel()
+{
+    PGconn *conn = connectionOf(m_link.database());
+    const QMutexLocker lock(&m_cancelLock);
+    if (conn == m_cancelConnection)
+        return;
+    PQfreeCancel(static_cast<PGcancel *>(m_cancel));
+    m_cancel = conn ? PQgetCancel(conn) : nullptr;
+    m_cancelConnection = conn;
+}
+
+void TeacherReader::cancel()
+{
+    const QMutexLocker lock(&m_cancelLock);
+    char reason[256];
+    if (m_cancel)
+        PQcancel(static_cast<PGcancel *>(m_cancel), reason, int(sizeof reason));
+}
+
+QString TeacherReader::serverName() const
+{
+    PGconn *conn = connectionOf(m_link.database());
+    return conn ? QString::fromLocal8Bit(PQhost(conn)) : QString();
 }
 
 ServerError TeacherReader::subscribe()
 {
     if (const ServerError e = m_link.open())
         return e;
+    keepCancel();
     QSqlDriver *driver = m_link.database().driver();
-    if (!driver->subscribedToNotifications().contains(ServerLink::NotifyChannel.toString())) {
-        if (!driver->subscribeToNotification(ServerLink::NotifyChannel.toString()))
-            return ServerError::fromSql(driver->lastError());
+    // The driver forgets its channels when its connection closes; it stays
+    // the same object, heard once.
+    if (!driver->subscribedToNotifications().contains(ServerLink::NotifyChannel.toString())
+        && !driver->subscribeToNotification(ServerLink::NotifyChannel.toString()))
+        return ServerError::fromSql(driver->lastError());
+    if (m_heardDriver != driver) {
+        m_heardDriver = driver;
         connect(driver, &QSqlDriver::notification, this,
                 [this](const QString &, QSqlDriver::NotificationSource, const QVariant &payload) {
                     Q_EMIT changed(payload.toString());
                 });
     }
+    // A connection that the server closed (restarted, or the backend
+    // ended) would leave the driver deaf without a word: the socket is
+    // watched beside the driver's own watch, and its closing said.
+    PGconn *conn = connectionOf(m_link.database());
+    if (conn && conn != m_watchedConnection) {
+        m_watchedConnection = conn;
+        delete m_watch;
+        m_watch = new QSocketNotifier(PQsocket(conn), QSocketNotifier::Read, this);
+        connect(m_watch, &QSocketNotifier::activated, this, [this, conn] {
+            // What is read waits in libpq for the driver, which reads it
+            // on the same wake.
+            if (conn == connectionOf(m_link.database()) && PQconsumeInput(conn) && PQstatus(conn) == CONNECTION_OK)
+                return;
+            m_watch->deleteLater();
+            m_watch = nullptr;
+            m_watchedConnection = nullptr;
+            Q_EMIT changed(QString());
+        });
+    }
     m_subscribed = true;
+    return {};
+}
+
+ServerError TeacherReader::classes(bool withArchived, QStringList &out)
+{
+    out.clear();
+    if (const ServerError e = ensureOpen())
+        return e;
+    // One step of the class index per class, not a pass over every attempt.
+    const QString archived = withArchived ? QString() : QStringLiteral(" AND a.archived_at IS NULL");
+    const QString sql = QStringLiteral(
+            "WITH RECURSIVE c(class) AS ("
+            " (SELECT a.class FROM infotest.attempts a WHERE true%1 ORDER BY a.class LIMIT 1)"
+            " UNION ALL"
+            " SELECT (SELECT a.class FROM infotest.attempts a WHERE a.class > c.class%1 ORDER BY a.class LIMIT 1)"
+            " FROM c WHERE c.class IS NOT NULL)"
+            " SELECT class FROM c WHERE class IS NOT NULL")
+                                .arg(archived);
+    QSqlQuery q(m_link.database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        return ServerError::fromSql(q.lastError());
+    while (q.next())
+        out.append(q.value(0).toString());
     return {};
 }
 
@@ -71,9 +172,15 @@ ServerError TeacherReader::attempts(const AttemptQuery &query, QList<ServerAttem
     // value is a bound parameter.
     QStringList where;
     QVariantList values;
-    if (!query.className.isEmpty()) {
+    if (query.withoutClass) {
+        where << QStringLiteral("a.class = ''");
+    } else if (!query.className.isEmpty()) {
         where << QStringLiteral("a.class = ?");
         values << query.className;
+    }
+    if (!query.ids.isEmpty()) {
+        where << QStringLiteral("a.id = ANY (CAST(? AS uuid[]))");
+        values << uuidArray(query.ids);
     }
     if (query.from.isValid()) {
         where << QStringLiteral("a.finished_at >= CAST(? AS timestamptz)");
@@ -166,12 +273,9 @@ ServerError TeacherReader::archive(const QList<QUuid> &ids, int &count)
     count = 0;
     if (const ServerError e = ensureOpen())
         return e;
-    QStringList items;
-    for (const QUuid &id : ids)
-        items << id.toString(QUuid::WithoutBraces);
     QSqlQuery q(m_link.database());
     q.prepare(QStringLiteral("SELECT infotest.archive_attempts(CAST(? AS uuid[]))"));
-    q.addBindValue(u'{' + items.join(u',') + u'}');
+    q.addBindValue(uuidArray(ids));
     if (!q.exec() || !q.next())
         return ServerError::fromSql(q.lastError());
     count = q.value(0).toInt();

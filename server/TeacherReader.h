@@ -5,8 +5,12 @@
 
 #include <QDate>
 #include <QList>
+#include <QMutex>
+#include <QStringList>
 #include <QObject>
 #include <QUuid>
+
+class QSocketNotifier;
 
 // Which attempts the teacher opens: the filters go into the query, so that
 // a class out of a school's years of attempts is read alone.
@@ -15,6 +19,11 @@ struct AttemptQuery {
     QDate from;               // finished on or after this day; invalid: no limit
     QDate to;                 // finished on or before this day; invalid: no limit
     bool withArchived = false;
+    // Only the attempts of pupils who gave no class (className is then not
+    // looked at).
+    bool withoutClass = false;
+    // Only these attempts (as a notification names them); empty: no limit.
+    QList<QUuid> ids;
 };
 
 // The teacher's side: reads attempts, archives them, and hears of new ones
@@ -37,12 +46,23 @@ public:
     ServerError archive(const QList<QUuid> &ids, int &count);
     // Starts listening for new and archived attempts; `changed` follows.
     ServerError subscribe();
+    // The classes of the stored attempts (the archived ones too, or not), in
+    // the server's order; "" stands for the attempts without a class.
+    ServerError classes(bool withArchived, QStringList &out);
+    // The computer the link reaches, as the service names it (after open()).
+    QString serverName() const;
+    // Asks the server to stop the statement this reader's thread is waiting
+    // for, if any. Safe from any thread: a window that closes need not wait
+    // for a long query to end.
+    void cancel();
 
     ServerLink &link() { return m_link; }
 
 Q_SIGNALS:
     // An attempt came in (payload: its id) or attempts were archived
-    // (payload "archived"), by any computer.
+    // (payload "archived"), by any computer; or the server closed the
+    // connection (payload empty): whatever came meanwhile was not heard, and
+    // the next request connects and listens again.
     void changed(const QString &payload);
 
 private:
@@ -52,6 +72,15 @@ private:
     static QString columns(const QString &table);
     ServerError readRows(const QString &sql, const QVariantList &values, QList<ServerAttempt::Stored> &out);
 
+    // Remembers how to cancel the open connection's statements.
+    void keepCancel();
+
     ServerLink m_link;
     bool m_subscribed = false;
+    QMutex m_cancelLock;
+    void *m_cancel = nullptr; // libpq's PGcancel, under m_cancelLock
+    const void *m_cancelConnection = nullptr; // the connection m_cancel cancels on
+    const QObject *m_heardDriver = nullptr;   // the driver whose notifications are heard
+    const void *m_watchedConnection = nullptr; // the connection whose closing m_watch sees
+    QSocketNotifier *m_watch = nullptr;
 };

@@ -11,6 +11,8 @@
 #include "ResultsSummary.h"
 #include "ResultsTexts.h"
 #include "SameFile.h"
+#include "ServerSource.h"
+#include "ServiceFile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrinter>
@@ -97,12 +100,21 @@ FrmResults::FrmResults(std::unique_ptr<ResultsDialogs> dialogs, QWidget *parent,
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &FrmResults::scheduleReload);
     // A shared folder on NFS or Samba tells nothing of what other computers
     // write: there the files' size and time are looked at every two seconds.
+    m_pollTimer.setParent(this);
+    m_pollTimer.setObjectName(QStringLiteral("PollTimer"));
     m_pollTimer.setInterval(2000);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         if (stamps(m_model->files()) != m_stamps)
             scheduleReload();
     });
     m_pollTimer.start();
+    // The server tells of new attempts itself; only a lost connection is
+    // tried again, once, a little later.
+    m_retryTimer.setParent(this);
+    m_retryTimer.setObjectName(QStringLiteral("RetryTimer"));
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(5000);
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] { loadFromServer(true); });
 }
 
 FrmResults::~FrmResults() = default;
@@ -122,22 +134,29 @@ void FrmResults::buildWindow()
     QAction *exportCsv = action("ActExport", ResultsTexts::ExportCsv, QKeySequence(), &FrmResults::ActExport_Triggered);
     QAction *print = action("ActPrint", ResultsTexts::Print, QKeySequence::Print, &FrmResults::ActPrint_Triggered);
     QAction *pdf = action("ActPdf", ResultsTexts::Pdf, QKeySequence(), &FrmResults::ActPdf_Triggered);
+    // The server's entries show where a classroom server is set up.
+    m_actServer = action("ActServer", ResultsTexts::ServerAction, QKeySequence(), &FrmResults::ActServer_Triggered);
+    m_actServer->setVisible(ServiceFile::has(ServerLink::Service));
+    m_actArchive = action("ActArchive", ResultsTexts::Archive, QKeySequence(), &FrmResults::ActArchive_Triggered);
+    m_actArchive->setVisible(false);
     auto *quit = new QAction(ResultsTexts::Quit, this);
     quit->setObjectName(QStringLiteral("ActQuit"));
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
 
     QMenu *file = menuBar()->addMenu(ResultsTexts::FileMenu);
-    file->addActions({open, reload});
+    file->addActions({open, m_actServer, reload});
     file->addSeparator();
     file->addActions({exportCsv, print, pdf});
+    file->addSeparator();
+    file->addAction(m_actArchive);
     file->addSeparator();
     file->addAction(quit);
     QToolBar *tools = addToolBar(QString(ResultsTexts::FileMenu).remove(u'&'));
     tools->setObjectName(QStringLiteral("ToolBar"));
     tools->setMovable(false);
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tools->addActions({open, reload, exportCsv, print, pdf});
+    tools->addActions({open, m_actServer, reload, exportCsv, print, pdf, m_actArchive});
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -191,6 +210,11 @@ void FrmResults::buildWindow()
     m_cboAttempts->addItem(ResultsTexts::AttemptsLast, int(ResultsFilter::Attempts::Last));
     m_cboAttempts->addItem(ResultsTexts::AttemptsBest, int(ResultsFilter::Attempts::Best));
     attemptsRow->addWidget(m_cboAttempts);
+    attemptsRow->addSpacing(12);
+    m_chkArchived = new QCheckBox(ResultsTexts::ShowArchived, central);
+    m_chkArchived->setObjectName(QStringLiteral("ChkArchived"));
+    m_chkArchived->setVisible(false);
+    attemptsRow->addWidget(m_chkArchived);
     attemptsRow->addStretch(1);
     m_summary = new SummaryView(central);
     layout->addWidget(m_summary);
@@ -263,7 +287,10 @@ void FrmResults::buildWindow()
                                  : std::optional<QString>(kind == WithoutClass ? QString()
                                                                                : m_cboClass->currentData().toString()));
         updateStatus();
+        // The server is asked for the class alone.
+        loadFromServer(true);
     });
+    connect(m_chkArchived, &QCheckBox::toggled, this, [this] { loadFromServer(true); });
     connect(m_cboAttempts, &QComboBox::currentIndexChanged, this, [this] {
         m_filter->setAttempts(ResultsFilter::Attempts(m_cboAttempts->currentData().toInt()));
         updateStatus();
@@ -282,6 +309,7 @@ void FrmResults::buildWindow()
         m_chkTo->setChecked(false);
         m_txtSearch->clear();
         m_cboAttempts->setCurrentIndex(0);
+        m_chkArchived->setChecked(false);
     });
     updateClasses();
     // A teacher's first choice is usually the class.
@@ -295,10 +323,18 @@ void FrmResults::applyDates()
     m_filter->setDateRange(m_chkFrom->isChecked() ? m_dtpFrom->date() : QDate(),
                            m_chkTo->isChecked() ? m_dtpTo->date() : QDate());
     updateStatus();
+    // The server is asked again when the range asked for changes, not when
+    // new rows move the dates of an end that is not set.
+    if (m_server) {
+        const AttemptQuery query = serverQuery();
+        if (query.from != m_server->lastQuery().from || query.to != m_server->lastQuery().to)
+            loadFromServer(true);
+    }
 }
 
 void FrmResults::open(const QStringList &files, bool warn)
 {
+    closeServer();
     // A file named twice (by a link, a hard link, another spelling) shows once.
     QStringList absolute;
     for (const QString &f : files) {
@@ -422,9 +458,15 @@ void FrmResults::updateClasses()
     };
     m_cboClass->clear();
     insert(AllClasses, ResultsTexts::AllClasses);
-    for (const QString &c : m_model->classes())
+    // The server's rows are those of the class chosen: it names the others.
+    QStringList classes = m_server ? m_serverClasses : m_model->classes();
+    const bool withoutClass = m_server ? classes.removeAll(QString()) > 0 : m_model->hasRecordsWithoutClass();
+    if (m_server)
+        std::sort(classes.begin(), classes.end(),
+                  [](const QString &a, const QString &b) { return ResultsModel::compareClasses(a, b) < 0; });
+    for (const QString &c : classes)
         insert(OneClass, c, c);
-    if (m_model->hasRecordsWithoutClass() || kind == WithoutClass)
+    if (withoutClass || kind == WithoutClass)
         insert(WithoutClass, ResultsTexts::NoClass);
     // The teacher's choice stays, even while its class has no records.
     int index = 0;
@@ -440,7 +482,7 @@ void FrmResults::updateClasses()
     m_cboClass->setCurrentIndex(index);
 }
 
-QString FrmResults::selectionText() const
+QString FrmResults::selectionText(bool withAttempts) const
 {
     QStringList parts;
     const std::optional<QString> cls = m_filter->classFilter();
@@ -457,7 +499,7 @@ QString FrmResults::selectionText() const
         parts.append(ResultsTexts::DateTo.arg(to.toString(ResultsTexts::DateFormat)));
     if (!m_txtSearch->text().trimmed().isEmpty())
         parts.append(ResultsTexts::SearchSelection.arg(m_txtSearch->text().trimmed()));
-    if (m_filter->attempts() != ResultsFilter::Attempts::All)
+    if (withAttempts && m_filter->attempts() != ResultsFilter::Attempts::All)
         parts.append(m_cboAttempts->currentText().toLower());
     QString text = parts.join(QStringLiteral(", "));
     text[0] = text[0].toUpper();
@@ -473,10 +515,21 @@ void FrmResults::updateStatus()
     if (invalid)
         parts.append(ResultsTexts::NotRecords.arg(invalid));
     const QStringList &files = m_model->files();
-    if (files.size() == 1)
+    if (m_server) {
+        parts.append(ResultsTexts::ServerStatus.arg(m_serverName.isEmpty() ? QStringLiteral("…") : m_serverName));
+        if (!m_serverShown && m_serverBusy)
+            parts.append(ResultsTexts::ServerLoading);
+        const qsizetype conflicts = std::count_if(m_attempts.cbegin(), m_attempts.cend(),
+                                                  [](const ServerAttempt::Stored &a) { return a.conflicts > 0; });
+        if (conflicts)
+            parts.append(ResultsTexts::Conflicts.arg(conflicts));
+        if (!m_serverProblem.isEmpty())
+            parts.append(m_serverProblem);
+    } else if (files.size() == 1) {
         parts.append(ResultsTexts::OneFile.arg(QDir::toNativeSeparators(files.front())));
-    else if (files.size() > 1)
+    } else if (files.size() > 1) {
         parts.append(ResultsTexts::ManyFiles.arg(files.size()));
+    }
     parts.append(m_problems);
     m_lblStatus->setText(parts.join(QStringLiteral(" · ")));
     m_summary->setSummary(summary);
@@ -529,7 +582,10 @@ void FrmResults::ActOpen_Triggered()
 
 void FrmResults::ActReload_Triggered()
 {
-    reload();
+    if (m_server)
+        loadFromServer(true);
+    else
+        reload();
 }
 
 void FrmResults::ActExport_Triggered()
@@ -603,4 +659,257 @@ void FrmResults::ActPdf_Triggered()
     preparePrinter(printer);
     printer.setOutputFileName(path);
     printShown(printer);
+}
+
+// The classroom server.
+
+void FrmResults::openServer(ServerLink::Settings settings, const AttemptQuery &start)
+{
+    closeServer();
+    m_followFiles = false;
+    m_reloadTimer.stop();
+    // The server tells of changes: no file is watched or looked at.
+    m_pollTimer.stop();
+    m_problems.clear();
+    m_serverSettings = settings;
+    QString problem;
+    m_server = ServerSource::make(settings, this, &problem);
+    if (!m_server) {
+        m_dialogs->warn(this, ResultsTexts::ServerUnreachable.arg(problem));
+        open(startFiles({}));
+        return;
+    }
+    m_server->setObjectName(QStringLiteral("ServerSource"));
+    connect(m_server, &ServerSource::loaded, this, &FrmResults::serverLoaded);
+    connect(m_server, &ServerSource::changed, this, &FrmResults::serverChanged);
+    connect(m_server, &ServerSource::archived, this, [this](int count, const ServerError &error) {
+        if (error)
+            m_dialogs->warn(this, ResultsTexts::ArchiveFailed.arg(error.text));
+        else
+            statusBar()->showMessage(ResultsTexts::Archived.arg(count), 10000);
+        loadFromServer(true);
+    });
+    setWindowTitle(ResultsTexts::ServerTitle.arg(ResultsTexts::Title));
+    m_actArchive->setVisible(true);
+    m_chkArchived->setVisible(true);
+
+    // The first filters are the start's, asked for in the first load.
+    m_serverClasses.clear();
+    if (start.withoutClass || !start.className.isEmpty())
+        m_serverClasses.append(start.withoutClass ? QString() : start.className);
+    {
+        const QSignalBlocker blockClass(m_cboClass);
+        const QSignalBlocker blockFrom(m_chkFrom);
+        const QSignalBlocker blockTo(m_chkTo);
+        const QSignalBlocker blockFromDate(m_dtpFrom);
+        const QSignalBlocker blockToDate(m_dtpTo);
+        const QSignalBlocker blockArchived(m_chkArchived);
+        updateClasses();
+        m_cboClass->setCurrentIndex(m_serverClasses.isEmpty() ? 0 : 1);
+        m_chkFrom->setChecked(start.from.isValid());
+        m_chkTo->setChecked(start.to.isValid());
+        if (start.from.isValid())
+            m_dtpFrom->setDate(start.from);
+        if (start.to.isValid())
+            m_dtpTo->setDate(start.to);
+        m_chkArchived->setChecked(start.withArchived);
+    }
+    m_filter->setClassFilter(start.withoutClass ? std::optional<QString>(QString())
+                             : start.className.isEmpty() ? std::nullopt
+                                                         : std::optional<QString>(start.className));
+    m_dtpFrom->setEnabled(m_chkFrom->isChecked());
+    m_dtpTo->setEnabled(m_chkTo->isChecked());
+    m_filter->setDateRange(start.from, start.to);
+    setRows({ResultsTexts::ServerSource}, {});
+    loadFromServer(true);
+}
+
+void FrmResults::closeServer()
+{
+    if (!m_server)
+        return;
+    // Possibly from within one of its answers: it goes once that is done,
+    // and says nothing more.
+    m_server->disconnect(this);
+    m_server->setParent(nullptr);
+    m_server->deleteLater();
+    m_server = nullptr;
+    m_retryTimer.stop();
+    m_attempts.clear();
+    m_serverClasses.clear();
+    m_serverName.clear();
+    m_serverProblem.clear();
+    m_serverShown = false;
+    m_serverBusy = false;
+    m_wholePending = false;
+    m_heardPending.clear();
+    setWindowTitle(ResultsTexts::Title);
+    m_actArchive->setVisible(false);
+    m_chkArchived->setVisible(false);
+    m_chkArchived->setChecked(false);
+    m_pollTimer.start();
+}
+
+AttemptQuery FrmResults::serverQuery() const
+{
+    AttemptQuery query;
+    const int kind = m_cboClass->currentData(EntryKindRole).toInt();
+    if (kind == OneClass)
+        query.className = m_cboClass->currentData().toString();
+    query.withoutClass = kind == WithoutClass;
+    if (m_chkFrom->isChecked())
+        query.from = m_dtpFrom->date();
+    if (m_chkTo->isChecked())
+        query.to = m_dtpTo->date();
+    query.withArchived = m_chkArchived->isChecked();
+    return query;
+}
+
+void FrmResults::loadFromServer(bool whole)
+{
+    if (!m_server)
+        return;
+    if (whole) {
+        m_wholePending = true;
+        m_heardPending.clear();
+    }
+    nextServerLoad();
+}
+
+void FrmResults::nextServerLoad()
+{
+    // One load at a time; what is asked meanwhile waits, merged.
+    if (!m_server || m_serverBusy || (!m_wholePending && m_heardPending.isEmpty()))
+        return;
+    AttemptQuery query = serverQuery();
+    if (m_wholePending)
+        m_wholePending = false;
+    else
+        query.ids = std::exchange(m_heardPending, {});
+    m_serverBusy = true;
+    m_server->load(query);
+    updateStatus();
+}
+
+void FrmResults::serverLoaded(const AttemptQuery &query, const QList<ServerAttempt::Stored> &attempts,
+                              const QStringList &classes, const ServerError &error, const QString &server)
+{
+    m_serverBusy = false;
+    if (error) {
+        if (!m_serverShown) {
+            // Never reached: the teacher is told why, and the files show.
+            const QString user = m_serverSettings.user.isEmpty() ? qEnvironmentVariable("USER") : m_serverSettings.user;
+            m_dialogs->warn(this, error.kind == ServerError::Kind::NotAllowed
+                                          ? ResultsTexts::ServerNotAllowed.arg(user, error.text)
+                                          : ResultsTexts::ServerUnreachable.arg(error.text));
+            open(startFiles({}));
+            return;
+        }
+        // Lost on the way: the rows read stay, and the server is tried again.
+        m_serverProblem = ResultsTexts::ServerLost.arg(error.text.section(u'\n', 0, 0),
+                                                       m_serverReadAt.toString(ResultsTexts::TimeFormat));
+        m_retryTimer.start();
+        updateStatus();
+        return;
+    }
+    m_serverProblem.clear();
+    m_serverName = server;
+    if (query.ids.isEmpty()) {
+        m_attempts = attempts;
+        m_serverClasses = classes;
+        m_serverShown = true;
+        m_serverReadAt = QDateTime::currentDateTime();
+    } else {
+        // New attempts, or ones stored again: merged by id.
+        for (const ServerAttempt::Stored &a : attempts) {
+            const auto same = std::find_if(m_attempts.begin(), m_attempts.end(), [&a](const ServerAttempt::Stored &s) {
+                return s.attempt.id == a.attempt.id;
+            });
+            if (same != m_attempts.end())
+                *same = a;
+            else
+                m_attempts.append(a);
+            if (!m_serverClasses.contains(a.attempt.className))
+                m_serverClasses.append(a.attempt.className);
+        }
+    }
+    showServerRows();
+    nextServerLoad();
+}
+
+void FrmResults::showServerRows()
+{
+    QList<ResultsModel::Row> rows;
+    rows.reserve(m_attempts.size());
+    for (qsizetype i = 0; i < m_attempts.size(); ++i) {
+        const ServerAttempt::Stored &a = m_attempts.at(i);
+        ResultsModel::Row &row = rows.emplace_back();
+        ResultsRecord &r = row.record;
+        r.valid = true;
+        r.lineNumber = int(i) + 1; // the attempt's place in m_attempts
+        r.date = a.attempt.finishedAt.date();
+        const QTime time = a.attempt.finishedAt.time();
+        r.time = QTime(time.hour(), time.minute(), time.second());
+        r.pupil = a.attempt.name;
+        r.className = a.attempt.className;
+        r.grade1 = a.grades.grade1;
+        r.grade2 = a.grades.grade2;
+        ResultsRecord::Answers answers{};
+        std::copy(a.attempt.answers.cbegin(), a.attempt.answers.cend(), answers.begin());
+        r.answers = answers;
+        row.finalGrade = a.grades.finalGrade;
+        row.file = a.archivedAt.isValid() ? 1 : 0;
+    }
+    const QStringList sources = m_chkArchived->isChecked()
+            ? QStringList{ResultsTexts::ServerSource, ResultsTexts::ServerArchiveSource}
+            : QStringList{ResultsTexts::ServerSource};
+    const int scroll = m_tblResults->verticalScrollBar()->value();
+    setRows(sources, std::move(rows));
+    m_tblResults->verticalScrollBar()->setValue(scroll);
+}
+
+void FrmResults::serverChanged(const QString &payload)
+{
+    const QUuid id = QUuid::fromString(payload);
+    if (id.isNull()) {
+        // Attempts archived, by this teacher or another; or the connection
+        // lost, so that attempts may have come unheard.
+        loadFromServer(true);
+        return;
+    }
+    if (!m_heardPending.contains(id))
+        m_heardPending.append(id);
+    nextServerLoad();
+}
+
+void FrmResults::ActServer_Triggered()
+{
+    if (m_server)
+        loadFromServer(true);
+    else
+        openServer(m_serverSettings);
+}
+
+void FrmResults::ActArchive_Triggered()
+{
+    if (!m_server)
+        return;
+    // Every attempt the class, dates and name show, whichever of a pupil's
+    // attempts the table shows: none stays behind to take the archived
+    // one's place.
+    QList<QUuid> ids;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const ResultsModel::Row &row = m_model->row(r);
+        if (row.record.valid && row.file == 0 && m_filter->narrowedIn(r))
+            ids.append(m_attempts.at(row.record.lineNumber - 1).attempt.id);
+    }
+    if (ids.isEmpty()) {
+        m_dialogs->warn(this, ResultsTexts::ArchiveNothing);
+        return;
+    }
+    QString selection = selectionText(false);
+    selection[0] = selection[0].toLower();
+    if (!m_dialogs->confirm(this, ResultsTexts::ArchiveQuestion.arg(ids.size()).arg(selection)))
+        return;
+    m_server->archive(ids);
 }

@@ -30,3 +30,10 @@ void ResultsDialogs::warn(QWidget *parent, const QString &text)
 {
     QMessageBox::warning(parent, ResultsTexts::Title, text);
 }
+
+bool ResultsDialogs::confirm(QWidget *parent, const QString &text)
+{
+    return QMessageBox::question(parent, ResultsTexts::Title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No)
+            == QMessageBox::Yes;
+}

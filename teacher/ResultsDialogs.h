@@ -19,4 +19,7 @@ public:
     // Lets the user choose a printer (or a PDF file); false when cancelled.
     virtual bool choosePrinter(QWidget *parent, QPrinter *printer);
     virtual void warn(QWidget *parent, const QString &text);
+    // Asks before an action on many pupils' results; true for "Да". The
+    // answer "Нет" is the default.
+    virtual bool confirm(QWidget *parent, const QString &text);
 };

@@ -44,14 +44,15 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // The model's row behind shown row `row`.
     const ResultsModel::Row &shownRow(int row) const;
+    // Whether the class, dates and name let a model row show, whichever of
+    // its pupil's attempts the choice of attempts shows.
+    bool narrowedIn(int sourceRow) const;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
     void refilter();
-    // The filters but the one of attempts.
-    bool narrowedIn(int sourceRow) const;
     // The attempt of each pupil that shows, by source row, when not all do.
     void choose() const;
 

@@ -86,6 +86,32 @@ inline const QString QuestionsSuggestedName = QStringLiteral("Вопросы");
 // The printout.
 inline const QString Count = QStringLiteral("Записей: %1");
 
+// The classroom server as the source of the rows.
+inline const QString ServerAction = QStringLiteral("Сервер класса");
+inline const QString ServerSource = QStringLiteral("Сервер класса");
+inline const QString ServerArchiveSource = QStringLiteral("Сервер класса, архив");
+inline const QString ServerTitle = QStringLiteral("%1 — сервер класса");
+inline const QString ServerStatus = QStringLiteral("сервер класса: %1");
+inline const QString ServerLoading = QStringLiteral("Загрузка с сервера класса…");
+inline const QString ShowArchived = QStringLiteral("Показывать архивные");
+inline const QString Archive = QStringLiteral("Убрать в архив…");
+inline const QString ArchiveQuestion = QStringLiteral(
+        "Убрать в архив попыток: %1 (%2)?\n\nОни исчезнут из таблицы у всех учителей, но не будут удалены: "
+        "их можно снова показать флажком «Показывать архивные».");
+inline const QString ArchiveNothing = QStringLiteral("В таблице нет попыток, которые можно убрать в архив.");
+inline const QString Archived = QStringLiteral("Убрано в архив попыток: %1");
+inline const QString ArchiveFailed = QStringLiteral("Не удалось убрать попытки в архив: %1");
+inline const QString ServerUnreachable = QStringLiteral(
+        "Не удалось связаться с сервером класса: %1\n\nПоказаны файлы результатов. Чтобы снова открыть "
+        "сервер, выберите «Файл» → «Сервер класса».");
+inline const QString ServerNotAllowed = QStringLiteral(
+        "Сервер класса не пустил учётную запись «%1»: %2\n\nПопросите администратора сервера дать ей "
+        "доступ к результатам (infotest-server-setup --teacher %1) или запишите пароль в файл ~/.pgpass. "
+        "Показаны файлы результатов.");
+inline const QString ServerLost = QStringLiteral("нет связи с сервером класса (%1), показано прочитанное в %2; "
+                                                 "повтор через несколько секунд");
+inline const QString Conflicts = QStringLiteral("попыток, присланных повторно с другим содержимым: %1");
+
 // The standard dialogs.
 inline const QString OpenTitle = QStringLiteral("Открыть файлы результатов");
 inline const QString OpenFilter = QStringLiteral("Файлы результатов (*.dt *.bak);;Все файлы (*)");

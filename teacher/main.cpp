@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "FrmResults.h"
 #include "ResultsTexts.h"
+#include "ServiceFile.h"
 #include "Translations.h"
 
 #include <QApplication>
@@ -25,7 +26,12 @@ int main(int argc, char *argv[])
     }
 
     FrmResults window;
-    window.open(FrmResults::startFiles(start.files), !start.files.isEmpty());
+    // Where a classroom server is set up it is what the teacher reads, unless
+    // files are named; it answers after the window shows.
+    if (start.files.isEmpty() && ServiceFile::has(ServerLink::Service))
+        window.openServer();
+    else
+        window.open(FrmResults::startFiles(start.files), !start.files.isEmpty());
     window.show();
     return app.exec();
 }

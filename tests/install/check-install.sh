@@ -11,6 +11,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # installed targets are complete, whatever ctest was started after.
 "$cmake" --build "$build" --target infotest infotest_icons infotest_docs infotest-results infotest_results_icons \
     infotest-server-setup infotest-deliver
+    infotest-results-server
 
 # A scratch root with the prefix under usr/, the layout appstreamcli expects.
 root=$(mktemp -d "${TMPDIR:-/tmp}/infotest-install.XXXXXX")
@@ -27,6 +28,7 @@ bin/infotest-server-setup
 lib/systemd/system/infotest-deliver.service
 lib/systemd/system/infotest-deliver.timer
 libexec/infotest/infotest-deliver
+lib/$(gcc -print-multiarch)/infotest/infotest-results-server.so
 share/applications/$id.desktop
 share/applications/$rid.desktop
 share/doc/infotest/changelog.gz

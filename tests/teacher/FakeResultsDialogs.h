@@ -13,6 +13,8 @@ public:
     QString printToPdf; // empty: the print dialog is cancelled
     QStringList warnings;
     QString lastSaveFilter;
+    bool confirmAnswer = false; // the answer to every question asked
+    QStringList questions;
 
     QStringList openFiles(QWidget *, const QString &) override { return filesToOpen; }
     QString saveFile(QWidget *, const QString &, const QString &, const QString &filter) override
@@ -29,4 +31,9 @@ public:
         return true;
     }
     void warn(QWidget *, const QString &text) override { warnings.append(text); }
+    bool confirm(QWidget *, const QString &text) override
+    {
+        questions.append(text);
+        return confirmAnswer;
+    }
 };

@@ -10,8 +10,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # cmake --install copies what is built and builds nothing: make sure the
 # installed targets are complete, whatever ctest was started after.
 "$cmake" --build "$build" --target infotest infotest_icons infotest_docs infotest-results infotest_results_icons \
-    infotest-server-setup infotest-deliver
-    infotest-results-server
+    infotest-server-setup infotest-deliver infotest-results-server
 
 # A scratch root with the prefix under usr/, the layout appstreamcli expects.
 root=$(mktemp -d "${TMPDIR:-/tmp}/infotest-install.XXXXXX")
@@ -27,8 +26,8 @@ bin/infotest-results
 bin/infotest-server-setup
 lib/systemd/system/infotest-deliver.service
 lib/systemd/system/infotest-deliver.timer
-libexec/infotest/infotest-deliver
 lib/$(gcc -print-multiarch)/infotest/infotest-results-server.so
+libexec/infotest/infotest-deliver
 share/applications/$id.desktop
 share/applications/$rid.desktop
 share/doc/infotest/changelog.gz

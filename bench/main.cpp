@@ -29,6 +29,7 @@
 // bench stays small.
 
 #include "Child.h"
+#include "Spawn.h"
 #include "FrmMain.h"
 #include "ResultsLog.h"
 #include "ResultsRecord.h"
@@ -57,14 +58,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -216,24 +209,6 @@ int pagesChild(FrmMain &window, int warmRounds)
 
 // --- the parent: spawning and reaping children --------------------------------
 
-struct ChildRun {
-    qint64 spawned = 0;
-    qint64 exited = 0;
-    double peakMiB = 0;
-    std::vector<double> values; // what the child reported
-};
-
-std::vector<std::string> childEnvironment(const char *platform)
-{
-    std::vector<std::string> env;
-    for (char **e = environ; *e; ++e) {
-        if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
-            env.emplace_back(*e);
-    }
-    env.push_back(std::string("QT_QPA_PLATFORM=") + platform);
-    return env;
-}
-
 // The bench itself, for the program's children; the floors' own small
 // program, which links nothing but Qt Widgets; and the data's, which makes
 // and decodes results files, so that the program's children link only what
@@ -258,92 +233,14 @@ bool spawnChild(std::vector<std::string> args, const char *platform, ChildRun *r
         which = args.front();
         args.erase(args.begin());
     }
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    if (quiet)
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    const QByteArray self = childProgram(which);
-    std::vector<std::string> argStore = {self.toStdString(), "--child"};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore = childEnvironment(platform);
-    std::vector<char *> envp;
-    for (std::string &e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    pid_t pid = 0;
-    run->spawned = nowNs();
-    const int spawned = posix_spawn(&pid, self.constData(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (spawned != 0) {
-        ::close(pipeFds[0]);
-        return false;
-    }
-
-    std::string out;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        out.append(buffer, size_t(got));
-    ::close(pipeFds[0]);
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    run->exited = nowNs();
-    run->peakMiB = double(usage.ru_maxrss) / 1024.0;
-
-    run->values.clear();
-    const char *p = out.c_str();
-    char *end = nullptr;
-    for (double v = std::strtod(p, &end); end != p; v = std::strtod(p, &end)) {
-        run->values.push_back(v);
-        p = end;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && !run->values.empty();
+    std::vector<std::string> argv = {childProgram(which).toStdString(), "--child"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return spawnMeasured(std::move(argv), environmentWith({std::string("QT_QPA_PLATFORM=") + platform}),
+                                run, quiet);
 }
 
 // --- figures ----------------------------------------------------------------
 
-// One measured figure of one method: every round's value.
-struct Series {
-    std::vector<double> values;
-
-    double median() const
-    {
-        if (values.empty())
-            return 0;
-        std::vector<double> v = values;
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-    double min() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
-    double max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
-};
-
-// The median of the round-by-round ratios a / b: pairs measured side by
-// side, so a drift of the machine's speed cancels out.
-double pairedRatio(const Series &a, const Series &b)
-{
-    Series ratios;
-    for (size_t i = 0; i < a.values.size() && i < b.values.size(); ++i) {
-        if (b.values[i] > 0)
-            ratios.values.push_back(a.values[i] / b.values[i]);
-    }
-    return ratios.median();
-}
 
 // Runs `kinds` children in alternating order, `rounds` counted rounds after
 // one warm-up round that brings libraries and fonts into the cache; each

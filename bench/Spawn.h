@@ -6,6 +6,8 @@
 
 #include "Child.h"
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +131,40 @@ inline double pairedRatio(const Series &a, const Series &b)
         if (b.values[i] > 0)
             ratios.values.push_back(a.values[i] / b.values[i]);
     return ratios.median();
+}
+
+// A whole number of rounds or records, 1 to 10,000,000.
+inline bool parseCount(const QByteArray &text, int *value)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < 1 || v > 10'000'000)
+        return false;
+    *value = v;
+    return true;
+}
+
+// The benches' options: --rounds N and --records N[,N...]; false on anything
+// else.
+inline bool parseOptions(int argc, char *argv[], int *rounds, std::vector<int> *sizes)
+{
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--rounds") == 0 && hasValue && parseCount(argv[i + 1], rounds)) {
+            ++i;
+        } else if (std::strcmp(argv[i], "--records") == 0 && hasValue) {
+            sizes->clear();
+            for (const QByteArray &n : QByteArray(argv[++i]).split(',')) {
+                int v = 0;
+                if (!parseCount(n, &v))
+                    return false;
+                sizes->push_back(v);
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace Bench

@@ -627,16 +627,6 @@ int usage(const char *self)
     return 2;
 }
 
-bool parseCount(const QByteArray &text, int *value)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (!ok || v < 1 || v > 10'000'000)
-        return false;
-    *value = v;
-    return true;
-}
-
 // Can a child open a window on the X display?
 bool xAvailable()
 {
@@ -666,22 +656,8 @@ int main(int argc, char **argv)
 
     int rounds = 15;
     std::vector<int> sizes = {100'000, 1'000'000};
-    for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--rounds") == 0 && hasValue && parseCount(argv[i + 1], &rounds)) {
-            ++i;
-        } else if (std::strcmp(argv[i], "--records") == 0 && hasValue) {
-            sizes.clear();
-            for (const QByteArray &n : QByteArray(argv[++i]).split(',')) {
-                int v = 0;
-                if (!parseCount(n, &v))
-                    return usage(argv[0]);
-                sizes.push_back(v);
-            }
-        } else {
-            return usage(argv[0]);
-        }
-    }
+    if (!parseOptions(argc, argv, &rounds, &sizes))
+        return usage(argv[0]);
 
     int coreArgc = 1;
     QCoreApplication app(coreArgc, argv);

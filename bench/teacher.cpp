@@ -273,16 +273,6 @@ void row(const char *figure, const char *method, const Series &s, const Series *
                 qPrintable(number(s.min(), unit)), qPrintable(number(s.max(), unit)), qPrintable(ratio));
 }
 
-bool parseCount(const QByteArray &text, int *value)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (!ok || v < 1 || v > 10'000'000)
-        return false;
-    *value = v;
-    return true;
-}
-
 int usage(const char *self)
 {
     std::fprintf(stderr, "usage: %s [--rounds N] [--records N[,N...]]\n", self);
@@ -311,22 +301,8 @@ int main(int argc, char **argv)
 
     int rounds = 11;
     std::vector<int> sizes = {100'000, 1'000'000};
-    for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--rounds") == 0 && hasValue && parseCount(argv[i + 1], &rounds)) {
-            ++i;
-        } else if (std::strcmp(argv[i], "--records") == 0 && hasValue) {
-            sizes.clear();
-            for (const QByteArray &n : QByteArray(argv[++i]).split(',')) {
-                int v = 0;
-                if (!parseCount(n, &v))
-                    return usage(argv[0]);
-                sizes.push_back(v);
-            }
-        } else {
-            return usage(argv[0]);
-        }
-    }
+    if (!parseOptions(argc, argv, &rounds, &sizes))
+        return usage(argv[0]);
 
     int coreArgc = 1;
     QCoreApplication app(coreArgc, argv);

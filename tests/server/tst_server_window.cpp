@@ -4,6 +4,7 @@
 // CSV of the server's rows, and a server that cannot be reached is said.
 
 #include "FakeResultsDialogs.h"
+#include "FourAttemptsQuestions.h"
 #include "FrmResults.h"
 #include "NamedChild.h"
 #include "PupilSubmit.h"
@@ -325,19 +326,9 @@ void TestServerWindow::questionsTabAndCsvOfTheServersRows()
     QCOMPARE(child<QLabel>("LblQuestions")->text(),
              u"Попыток с ответами: 4. Сначала вопросы, на которые чаще всего отвечали неверно."_s);
     const QAbstractItemModel &questions = *child<QTableView>("TblQuestions")->model();
-    const auto rowText = [&questions](int r) {
-        QStringList cells;
-        for (int column = 0; column < questions.columnCount(); ++column)
-            cells.append(questions.index(r, column).data().toString());
-        return cells.join(u'|');
-    };
-    QCOMPARE(rowText(0), u"1|Ученый, от имени которого произошло слово \"Алгоритм\"|25 % (Аль-Хорезми)|"
-                         "Аль-Фараби — 50 %, Архимед — 25 %"_s);
-    QCOMPARE(rowText(1), u"9|Выберите блок, которым обозначается ввод данных и вывод результатов|25 % (параллелограмм)|"
-                         "прямоугольник — 25 %, овал — 25 %, ромб — 25 %"_s);
-    QCOMPARE(rowText(2), u"15|Дана блок-схема алгоритма. Определите значение переменной y при x=-3|50 % (9)|"
-                         "нет ответа — 25 %, -9 — 25 %"_s);
-    QCOMPARE(rowText(3), u"10|Выберите блок, которым обозначается проверка условий|75 % (ромб)|прямоугольник — 25 %"_s);
+    const auto rowText = [&questions](int r) { return questionsRowText(questions, r); };
+    for (int r = 0; r < FourAttemptsMostMissed.size(); ++r)
+        QCOMPARE(rowText(r), FourAttemptsMostMissed.at(r));
     for (int r = 4; r < 15; ++r)
         QVERIFY2(questions.index(r, 2).data().toString().startsWith(u"100 %"_s), qPrintable(rowText(r)));
 

@@ -19,6 +19,7 @@ cp "$put" "$base/outbox_put" && chmod 755 "$base/outbox_put"
 spool=$base/spool
 install -d -o daemon -g daemon -m 3733 "$spool"
 install -d -o daemon -g daemon -m 0700 "$spool/refused"
+chmod g-s "$spool/refused"
 as() { user=$1; shift; runuser -u "$user" -- "$@"; }
 
 path=$(as nobody sh -c "umask 077 && INFOTEST_SPOOL='$spool' HOME=/nonexistent '$base/outbox_put' '$spool'") \

@@ -13,6 +13,8 @@
 // The checked wrappers of the C library define open() inline; this file
 // stands in for the functions themselves.
 #undef _FORTIFY_SOURCE
+#include "OpenMode.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -123,11 +125,6 @@ void checkFd(const char *call, int fd)
         check(call, pathOf(fd));
 }
 
-mode_t modeOf(int flags, va_list arguments)
-{
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int)) : 0;
-}
-
 } // namespace
 
 extern "C" {
@@ -136,7 +133,7 @@ int open(const char *path, int flags, ...)
 {
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
+    const mode_t mode = openMode(flags, arguments);
     va_end(arguments);
     check("open", absolute(AT_FDCWD, path));
     static const auto function = real<int (*)(const char *, int, ...)>("open");
@@ -148,7 +145,7 @@ int openat(int dirFd, const char *path, int flags, ...)
 {
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
+    const mode_t mode = openMode(flags, arguments);
     va_end(arguments);
     check("open", absolute(dirFd, path));
     static const auto function = real<int (*)(int, const char *, int, ...)>("openat");

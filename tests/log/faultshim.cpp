@@ -21,6 +21,9 @@
 //   FAULT_COPY_INTRUDE=t  before the first read of "res.dt" in the current
 //                         directory, another computer (no lock) appends t;
 //   FAULT_CUT_INTRUDE=t   the same just before "res.dt" is cut to length 0.
+
+#include "OpenMode.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -165,11 +168,6 @@ void beforeRead(int fd)
     }
 }
 
-mode_t modeOf(int flags, va_list arguments)
-{
-    return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(arguments, int)) : 0;
-}
-
 } // namespace
 
 extern "C" {
@@ -178,7 +176,7 @@ int open(const char *path, int flags, ...)
 {
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
+    const mode_t mode = openMode(flags, arguments);
     va_end(arguments);
     const char *opened = openFault(path, flags);
     return opened ? realOpen(opened, flags, mode) : -1;
@@ -190,7 +188,7 @@ int openat(int dirfd, const char *path, int flags, ...)
 {
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
+    const mode_t mode = openMode(flags, arguments);
     va_end(arguments);
     const char *opened = openFault(path, flags);
     if (!opened)
